@@ -1,0 +1,37 @@
+#include "app/CommandLine.h"
+
+#include <string_view>
+
+#include "PegloftVersion.h"
+
+namespace pegloft {
+
+namespace {
+constexpr std::string_view Product = "Pegloft";
+constexpr std::string_view Name = "pegloft";
+}  // namespace
+
+int HandleCommandLine(int argc, const char* const* argv, std::ostream& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--version" || arg == "-v" || arg == "-V") {
+      out << Product << ' ' << PEGLOFT_VERSION << '\n';
+      return 0;
+    }
+    if (arg == "--help" || arg == "-h" || arg == "-?") {
+      out << Product << ' ' << PEGLOFT_VERSION << ": cribbage for two, three or four players.\n"
+          << '\n'
+          << "  " << Name << "              start the game\n"
+          << "  " << Name << " --version    print the version and leave\n"
+          << "  " << Name << " --help       print this and leave\n"
+          << '\n'
+          << "Settings and the saved campaign are kept in ~/.config/" << Name
+          << " (Linux) or %LOCALAPPDATA%\\" << Name << " (Windows).\n"
+          << PEGLOFT_WEB << '/' << Name << "/\n";
+      return 0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace pegloft

@@ -1,0 +1,13 @@
+// The command-line check that runs before the toolkit starts, so the
+// switches work without a display.
+#pragma once
+
+#include <ostream>
+
+namespace pegloft {
+
+// Examines the arguments in order; the first recognised switch decides.
+// Returns the exit code when a switch was handled, or -1 to start the game.
+int HandleCommandLine(int argc, const char* const* argv, std::ostream& out);
+
+}  // namespace pegloft

@@ -1,0 +1,59 @@
+// The one drawing interface every screen goes through, with its geometry
+// records and colour helpers. No toolkit here: tests record calls instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "campaign/CribPicture.h"
+
+namespace pegloft {
+
+struct TPointF {
+  double X = 0;
+  double Y = 0;
+};
+using TPointFArray = std::vector<TPointF>;
+
+// Covers X <= x < X + W and Y <= y < Y + H.
+struct TRectF {
+  double X = 0;
+  double Y = 0;
+  double W = 0;
+  double H = 0;
+};
+
+enum TTextAlign { taLeft, taCenter, taRight };
+
+// Colours are 0xRRGGBB; there is no alpha in a colour.
+class TGfx {
+ public:
+  virtual ~TGfx() = default;
+  virtual void FillRect(int color, double x, double y, double w, double h) = 0;
+  virtual void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) = 0;
+  virtual void FillRoundRect(int color, double x, double y, double w, double h, double radius) = 0;
+  virtual void StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
+                               double width) = 0;
+  virtual void FillCircle(int color, double cx, double cy, double r) = 0;
+  virtual void StrokeCircle(int color, double cx, double cy, double r, double width) = 0;
+  virtual void DrawLine(int color, double x1, double y1, double x2, double y2, double width) = 0;
+  virtual void FillPolygon(const TPointFArray& points, int color) = 0;
+  virtual void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
+                        double y, double size) = 0;
+  virtual double TextWidth(const std::string& text, bool bold, double size) = 0;
+  virtual void DrawCard(int card, double x, double y, double w, double h) = 0;
+  virtual void DrawPicture(int picture, double x, double y, double w, double h) = 0;
+  virtual void SetClip(double x, double y, double w, double h) = 0;
+  virtual void ResetClip() = 0;
+};
+
+inline TPointF PointF(double x, double y) { return {x, y}; }
+inline TRectF RectF(double x, double y, double w, double h) { return {x, y, w, h}; }
+// False for any NaN, since every comparison with NaN is false.
+bool RectContains(const TRectF& r, double px, double py);
+constexpr int RGB(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+int MixColor(int a, int b, double t);
+// Nearest integer, ties to even: the one rounding of every drawing rule.
+long RoundEven(double v);
+
+}  // namespace pegloft
