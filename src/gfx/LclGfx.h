@@ -1,0 +1,123 @@
+// The Qt canvas backend: every TGfx operation on a QPainter, with the card
+// face and picture caches. Only this file and the window see the toolkit.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/CribGfx.h"
+
+class QPainter;
+
+namespace pegloft {
+
+// Registers the embedded card faces, pictures and icon with Qt's resource
+// system (":/CARD_CLUBS_01", ":/PEGLOFT_ICO", ...). Idempotent; TLclGfx calls
+// it itself, the window calls it before loading the icon.
+void InitPegloftAssets();
+
+// "CARD_CLUBS_01" .. "CARD_SPADES_13"; empty for a value outside 0..51.
+std::string CardResourceName(int card);
+// "CHAR_QUEEN" .. "CHAR_CABIN"; empty for a value outside 0..10.
+std::string PictureResourceName(int picture);
+
+class TLclGfx final : public TGfx {
+ public:
+  // Scaled card faces are kept for this many sizes at once (hand, played
+  // cards, starter and one spare), dropping the least recently used size.
+  static constexpr int CardSizeSlots = 4;
+
+  // resourceRoot is where the images are looked up; tests point it elsewhere
+  // to see how missing images behave.
+  explicit TLclGfx(QString resourceRoot = QStringLiteral(":/"));
+  ~TLclGfx() override;
+  TLclGfx(const TLclGfx&) = delete;
+  TLclGfx& operator=(const TLclGfx&) = delete;
+
+  // The window points the backend at the painter of its off-screen bitmap
+  // before each paint (anti-aliasing switched on) and may detach it with
+  // nullptr afterwards. The painter is not owned; without one nothing is
+  // drawn and TextWidth still measures.
+  void SetCanvas(QPainter* canvas);
+  QPainter* Canvas() const { return canvas_; }
+
+  void FillRect(int color, double x, double y, double w, double h) override;
+  void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) override;
+  void FillRoundRect(int color, double x, double y, double w, double h, double radius) override;
+  void StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
+                       double width) override;
+  void FillCircle(int color, double cx, double cy, double r) override;
+  void StrokeCircle(int color, double cx, double cy, double r, double width) override;
+  void DrawLine(int color, double x1, double y1, double x2, double y2, double width) override;
+  void FillPolygon(const TPointFArray& points, int color) override;
+  void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
+                double y, double size) override;
+  double TextWidth(const std::string& text, bool bold, double size) override;
+  void DrawCard(int card, double x, double y, double w, double h) override;
+  void DrawPicture(int picture, double x, double y, double w, double h) override;
+  void SetClip(double x, double y, double w, double h) override;
+  void ResetClip() override;
+
+  // Cache introspection, for tests and benchmarks.
+  int CardScaleCount() const { return cardScales_; }
+  int PictureScaleCount() const { return pictureScales_; }
+  // Sizes that currently hold scaled cards, most recently used first.
+  std::vector<QSize> CardSizes() const;
+  bool HasScaledCard(int card, int w, int h) const;
+
+ private:
+  struct TCardSet {
+    QSize size;
+    std::array<QImage, 52> faces;
+  };
+  struct TPictureSlot {
+    QImage source;
+    QImage scaled;
+  };
+  struct TFontEntry {
+    QFont font;
+    QFontMetrics metrics;
+    int textHeight;  // height of "Ag"
+  };
+  // Small shapes whose pixels depend only on their pixel box are stamped
+  // from pre-rendered images: the pegging board alone has hundreds of holes.
+  struct TStampKey {
+    int color, w, h, pen;
+    bool operator==(const TStampKey&) const = default;
+  };
+  struct TStampHash {
+    size_t operator()(const TStampKey& k) const;
+  };
+
+  const TFontEntry& Font(bool bold, double size);
+  const QImage* ScaledCard(int card, int w, int h);
+  const QImage* SourceCard(int card);
+  const QImage* ScaledPicture(int picture, int w, int h);
+  const QImage& Stamp(const TStampKey& key);
+  void Ellipse(int color, double cx, double cy, double r, int pen);
+  void Placeholder(int x, int y, int w, int h);
+
+  QPainter* canvas_ = nullptr;
+  QString root_;
+  std::array<QImage, 52> cardSources_;
+  std::list<TCardSet> cardSets_;  // most recently used first
+  std::array<TPictureSlot, PictureCount> pictures_;
+  std::map<std::pair<int, bool>, TFontEntry> fonts_;
+  std::unordered_map<TStampKey, QImage, TStampHash> stamps_;
+  int cardScales_ = 0;
+  int pictureScales_ = 0;
+};
+
+}  // namespace pegloft
