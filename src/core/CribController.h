@@ -1,0 +1,410 @@
+// The controller: every piece of the program's state and the only object the
+// window talks to. The window feeds it the surface size, clicks, key names,
+// text answers and elapsed time; it answers through five callbacks. The
+// renderer reads its public fields and never writes them. No toolkit here.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ai/CribAI.h"
+#include "campaign/CribCampaign.h"
+#include "gfx/CribGfx.h"
+#include "rules/Crib.h"
+#include "sound/CribSound.h"
+
+namespace pegloft {
+
+class TNetLink;
+
+enum TMode { mdMenu, mdPlaying, mdOver, mdOnline, mdCampaign };
+enum TCampScreen { csStory, csHub, csStore };
+enum TAfterStory { asHub, asMatch };
+enum TOnlineScreen { osConnect, osLobby };
+
+// Every clickable thing maps to one of these; the numbers are stable.
+enum TAction : int {
+  acNone = 0,
+  acMenuPlayers2 = 1,
+  acMenuPlayers3 = 2,
+  acMenuPlayers4 = 3,
+  acMenuTeams = 4,
+  acMenuTarget121 = 5,
+  acMenuTarget61 = 6,
+  acMenuSkillEasy = 7,
+  acMenuSkillNormal = 8,
+  acMenuStart = 9,
+  acGoOnline = 10,
+  acBackToMenu = 11,
+  acName = 12,
+  acServer = 13,
+  acCreate = 14,
+  acJoin = 15,
+  acWatch = 16,
+  acQuick = 17,
+  acListRooms = 18,
+  acRefreshRooms = 19,
+  acRoom0 = 20,
+  acRoom1 = 21,
+  acRoom2 = 22,
+  acRoom3 = 23,
+  acRoom4 = 24,
+  acRoom5 = 25,
+  acRoom6 = 26,
+  acRoom7 = 27,
+  acSeat0 = 28,
+  acSeat1 = 29,
+  acSeat2 = 30,
+  acSeat3 = 31,
+  acCfgPlayers2 = 32,
+  acCfgPlayers3 = 33,
+  acCfgPlayers4 = 34,
+  acCfgTeams = 35,
+  acCfgTarget121 = 36,
+  acCfgTarget61 = 37,
+  acCfgSkillEasy = 38,
+  acCfgSkillNormal = 39,
+  acCfgTimer0 = 40,
+  acCfgTimer30 = 41,
+  acCfgTimer60 = 42,
+  acCfgTimer90 = 43,
+  acCfgTimer120 = 44,
+  acCfgPublic = 45,
+  acOnStart = 46,
+  acLeaveRoom = 47,
+  acRematch = 48,
+  acCopyInvite = 49,
+  acChatOpen = 50,
+  acChatType = 51,
+  acChatClose = 52,
+  acChatMute = 53,
+  acChatBlock = 54,
+  acChatBlockDone = 55,
+  acPhrase0 = 56,
+  acPhrase1 = 57,
+  acPhrase2 = 58,
+  acPhrase3 = 59,
+  acPhrase4 = 60,
+  acPhrase5 = 61,
+  acPhrase6 = 62,
+  acPhrase7 = 63,
+  acBlock0 = 64,
+  acBlock1 = 65,
+  acBlock2 = 66,
+  acBlock3 = 67,
+  acBlock4 = 68,
+  acBlock5 = 69,
+  acBlock6 = 70,
+  acBlock7 = 71,
+  acCard = 72,
+  acDiscardConfirm = 73,
+  acCut = 74,
+  acAck = 75,
+  acLeaveGame = 76,
+  acMenuMuggins = 77,
+  acMenuLearning = 78,
+  acMenuSound = 79,
+  acCfgMuggins = 80,
+  acClaimMinus = 81,
+  acClaimPlus = 82,
+  acClaim = 83,
+  acCallMuggins = 84,
+  acMenuCampaign = 85,
+  acStoryNext = 86,
+  acCampOpp0 = 87,
+  acCampOpp1 = 88,
+  acCampOpp2 = 89,
+  acCampOpp3 = 90,
+  acCampOpp4 = 91,
+  acCampStore = 92,
+  acCampHead = 93,
+  acCampBuyHint = 94,
+  acCampBuyHead = 95,
+  acCampStoreBack = 96,
+  acCampContinue = 97,
+  acCampHint = 98,
+  acCampMenu = 99,
+  acPerfectDone = 100
+};
+constexpr int ActionCount = 101;
+
+enum TRegionKind { rkButton = 0, rkToggle = 1, rkChoice = 2, rkCard = 3 };
+
+// One clickable thing; the list order is the drawing order.
+struct TRegion {
+  TAction Action = acNone;
+  int Index = -1;  // hand position for rkCard regions, -1 otherwise
+  TRectF Rect;
+  std::string Caption;
+  bool On = false;
+  bool Enabled = true;
+  TRegionKind Kind = rkButton;
+};
+
+// The table's geometry for one surface size.
+struct TCribLayout {
+  int Width = 0;
+  int Height = 0;
+  TRectF BoardRect;
+  TRectF PlayRect;
+  TRectF HandRect;
+  TRectF BarRect;
+  TRectF DeckRect;
+  TRectF CornerRect;
+  TRectF LogRect;
+  TRectF PanelRect;
+  bool Portrait = false;
+  double CardW = 0;
+  double CardH = 0;
+  double CardGap = 0;
+};
+
+// A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
+struct TChatLine {
+  int Seat = 0;
+  std::string Name;
+  std::string Text;
+};
+
+using TChangeEvent = std::function<void()>;
+using TSoundEvent = std::function<void(TSoundKind kind)>;
+using TAskTextEvent =
+    std::function<void(int tag, const std::string& prompt, const std::string& defaultText)>;
+using TCopyTextEvent = std::function<void(const std::string& text)>;
+using TLinkFactory = std::function<std::unique_ptr<TNetLink>()>;
+
+constexpr int MaxRegions = 48;
+constexpr int MaxLogLines = 80;
+constexpr int MaxBlocked = 24;
+constexpr int MaxCandidates = 8;
+constexpr int MaxChatLines = 24;
+constexpr int MaxStoryPages = 10;
+
+// Clocks of the table, in milliseconds.
+constexpr double DealBannerTime = 1400;
+constexpr double PegGlideTime = 550;
+constexpr double ComputerDelay = 650;
+constexpr double ExplainStepTime = 950;
+constexpr double FirstSkunkSoundTime = 2900;
+constexpr double SkunkSoundGap = 600;
+constexpr double OverSceneTime = 7500;
+constexpr double PerfectMinTime = 1200;
+constexpr double PerfectMaxTime = 11000;
+
+extern const char* const DefaultServer;  // host:8766
+extern const char* const QuickPhrases[8];
+
+class TCribController {
+ public:
+  TCribController();
+  ~TCribController();
+  TCribController(const TCribController&) = delete;
+  TCribController& operator=(const TCribController&) = delete;
+
+  // --- State (read by the renderer; written only by the controller) ---
+  TCribGame* Game = nullptr;  // points at LocalGame or NetGame
+  std::unique_ptr<TCribGame> LocalGame;
+  std::unique_ptr<TCribGame> NetGame;
+  TMode Mode = mdMenu;
+  int PaintW = 0;
+  int PaintH = 0;
+  TCribLayout Layout;
+  std::array<TRegion, MaxRegions> Regions;
+  int RegionCount = 0;
+  int ConfigPlayers = 2;
+  bool ConfigTeams = false;
+  bool ConfigMuggins = false;
+  bool ConfigLearning = false;
+  bool ConfigSound = true;
+  TCampaign Campaign;
+  // Campaign flow.
+  TCampScreen CampScreen = csHub;
+  std::array<TStoryPage, MaxStoryPages> StoryPages;
+  int PageCount = 0;
+  int PageIndex = 0;
+  TAfterStory AfterStory = asHub;
+  int CampOpp = 0;
+  bool CampMatch = false;
+  bool ResultBooked = false;
+  bool CampWon = false;
+  bool FirstWin = false;
+  int CampReward = 0;
+  bool UseHeadStart = false;
+  int ShopCounter = 0;
+  std::string ShopLine;
+  TPicture ShopPicture = pcQueen;
+  bool SkillSaved = false;
+  TSkill SavedSkill = skNormal;
+
+  std::string CheatBuffer;
+  // Perfect 29: PerfectMs is -1 while no celebration shows.
+  double PerfectMs = -1;
+  THand4 PerfectCards{-1, -1, -1, -1};
+  int PerfectStarter = -1;
+  std::string PerfectText;
+  std::string PerfectProof;
+  bool AskNamePending = false;
+  int PerfectCount = 0;
+  std::string StatusText;
+  // Learning-mode explanation of the hand being counted.
+  int ExplainShown = 0;
+  int ExplainKey = 0;
+  int ShowKey = 0;
+  double ExplainMs = 0;
+  THandExplain Explain;
+  int ClaimValue = 0;
+  int ClaimKey = 0;
+  int ConfigTarget = 121;
+  int ConfigSkill = 1;
+  bool GameInProgress = false;
+  bool ResumeLocal = false;
+  int Sel1 = -1;
+  int Sel2 = -1;
+  std::string Notice;
+  std::array<std::string, MaxLogLines> Log;
+  int LogCount = 0;
+  int LastHandNo = 0;
+  int LastEventNo = 0;
+  bool OverStarted = false;
+  double OverMs = 0;
+  int SkunkSounds = 0;
+  TSoundEvent OnSound;
+  double DealBannerMs = 0;
+  int ScoreAnimSide = -1;
+  int ScoreAnimFrom = 0;
+  int ScoreAnimTo = 0;
+  double ScoreAnimMs = 0;
+  double ComputerDelayMs = 0;
+  TRng AiRng;
+  TChangeEvent OnChange;
+  // Online play.
+  bool OnlineGame = false;
+  int MySeat = 0;
+  bool Watching = false;
+  TOnlineScreen OnlineScreen = osConnect;
+  TLinkFactory OnMakeLink;
+  TAskTextEvent OnAskText;
+  TCopyTextEvent OnCopyText;
+  std::string PlayerName = "Player";
+  std::string ServerText;
+  int NextSeq = 0;
+  bool AwaitingEcho = false;
+  int LastRejectCount = 0;
+  int ResyncCount = 0;
+  std::string SavedToken;
+  std::array<TChatLine, MaxChatLines> ChatLines;
+  int ChatLineCount = 0;
+  int UnreadChat = 0;
+  std::string ChatRoom;
+  bool ChatOpen = false;
+  bool ChatMuted = false;
+  std::array<std::string, MaxBlocked> Blocked;
+  int BlockedCount = 0;
+  bool BlockPickerOpen = false;
+  std::array<std::string, MaxCandidates> Candidates;
+  int CandidateCount = 0;
+  // Makes seeds only (deals, computer choices); seeded from the clock by Start.
+  std::mt19937 SeedRng;
+
+  // --- What the window calls ---
+  void Resize(int w, int h);
+  void Start();
+  void Click(int x, int y);
+  void KeyPress(const std::string& name);
+  void AnswerText(int tag, const std::string& text);
+  void Tick(int ms);
+  bool IsAnimating() const;
+  void PollNetwork(int ms);
+  bool IsOnline() const;
+
+  // --- Core ---
+  void DoAction(TAction action, int index, double x);
+  void Changed();
+  void EmitSound(TSoundKind kind);
+  void AskText(int tag, const std::string& prompt, const std::string& defaultText);
+  static std::string SanitizeName(const std::string& s);
+  int NewSeed();
+  void BackToMenu();
+
+  // --- Layout and regions ---
+  void ComputeLayout();
+  void AddRegion(TAction action, int index, const TRectF& rect, const std::string& caption,
+                 TRegionKind kind, bool on, bool enabled);
+  int HitTest(double x, double y) const;
+  void BuildRegions();
+  double ColumnWidth(int n, double f) const;
+  double LeftMargin(double f) const;
+
+  // --- Local match flow and clocks ---
+  void StartLocalMatch();
+  void BeginMatch(bool fresh);
+  int LocalSeat() const;
+  bool IsComputerSeat(int seat) const;
+  bool ComputerShouldAct() const;
+  void ComputerMove();
+  void HumanMove(int kind, int a);
+  void SubmitMove(const TCribMove& move);
+  void AfterMove(const std::array<int, 4>& oldScores);
+  double DisplayedScore(int side) const;
+  int SkunkedSide() const;
+  double OverSeconds() const;
+  // Identifies the hand being counted: HandNo * 8 + ShowIndex.
+  int CurrentShowKey() const;
+  // The four cards being counted at the show (the crib or ShowSeat's hand).
+  THand4 ShowHand() const;
+  void PrepareExplain();
+  bool IsExplaining() const;
+  int ExplainStep() const;
+  bool IsCampaignMatch() const { return CampMatch; }
+
+  // --- Narration ---
+  void AddLog(const std::string& line);
+  std::string SeatName(int seat) const;
+  bool IsLocalSeat(int seat) const;
+  std::string Possessive(int seat) const;
+  std::string DealerPossessive() const;
+  std::string Verb(int seat, const std::string& verb) const;
+  void NarrateEvent();
+  void NarrateShow();
+  void NarrateScore();
+  std::string DealBannerText() const;
+  std::string WinnerText() const;
+  std::string SkunkText() const;
+
+  // --- Settings (settings.ini) ---
+  void LoadSettings();
+  void SaveSettings();
+
+  // --- Online queries (answer "nothing" until an online client exists) ---
+  bool EnsureClient();
+  void OnlineCommand(const std::string& firstLine);
+  void LeaveOnlineGame();
+  bool CanChat() const;
+  bool IsBusy() const;
+  std::string ClientError() const;
+  std::string SeatCaption(int seat) const;
+  std::string BlockHint() const;
+  std::string InviteText() const;
+  bool IsBlocked(const std::string& name) const;
+  void SetBlocked(const std::string& name, bool block);
+  void GatherCandidates();
+
+ private:
+  void KeyLetter(char letter);
+  void CardClicked(int index);
+  void ConfirmDiscard();
+  void CutAt(double x);
+  void BuildMenuRegions();
+  void BuildOnlineRegions();
+  void BuildTableRegions();
+  void BuildShowRegions(int seat, double f);
+  void BuildChatRegions();
+  void AddBarButton(TAction action, double share, const std::string& caption);
+  void AddHandCards(int seat, bool play);
+  std::array<int, 4> SideScores() const;
+};
+
+}  // namespace pegloft
