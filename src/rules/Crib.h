@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "rules/CribBoard.h"
 #include "rules/CribCard.h"
 #include "rules/CribScore.h"
 
