@@ -1,0 +1,38 @@
+// pegloft-arena: seeded games between computer players, no window.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Arena.h"
+
+int main(int argc, char** argv) {
+  using namespace pegloft;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  TArenaConfig config;
+  bool help = false;
+  std::string error;
+  if (!ParseArenaArgs(args, config, help, error)) {
+    std::fprintf(stderr, "pegloft-arena: %s\n%s", error.c_str(), ArenaUsage().c_str());
+    return 2;
+  }
+  if (help) {
+    std::fputs(ArenaUsage().c_str(), stdout);
+    return 0;
+  }
+  TArenaResult result;
+  std::string report;
+  if (config.Matrix) {
+    if (!RunMatrix(config, report, result.Games, result.Seconds, result.Failure)) report.clear();
+  } else {
+    result = RunArena(config);
+    report = FormatResult(config, result);
+  }
+  if (!result.Failure.empty()) {
+    std::fprintf(stderr, "pegloft-arena: a computer move was refused in game %s\n",
+                 result.Failure.c_str());
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  std::fputs(FormatSpeed(result, config.Threads).c_str(), stdout);
+  return 0;
+}
