@@ -391,6 +391,9 @@ class TCribController {
   bool IsBlocked(const std::string& name) const;
   void SetBlocked(const std::string& name, bool block);
   void GatherCandidates();
+  void RememberName(const std::string& name);
+  void AddChatLine(int seat, const std::string& name, const std::string& text);
+  void ChatNotice(const std::string& text);
 
  private:
   void KeyLetter(char letter);

@@ -1,0 +1,349 @@
+// The controller's core: construction, the window's entry points, keys, text
+// answers and the action dispatcher.
+#include "core/CribController.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace pegloft {
+
+const char* const DefaultServer = "play.pegloft.example.org:8766";
+
+const char* const QuickPhrases[8] = {"Good game!", "Nice hand!",     "Ouch!",      "Your turn?",
+                                     "Thanks!",    "Fifteen two...", "Good luck!", "Muggins!"};
+
+namespace {
+
+constexpr const char* CheatPhrase = "marblesandpigeon";
+constexpr int CheatCoins = 900;
+constexpr size_t MaxCheatBuffer = 16;
+constexpr size_t MaxNameBytes = 20;
+
+bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+
+// Leading and trailing characters of code 32 or below removed.
+std::string TrimControls(const std::string& s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && IsBlankOrControl(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsBlankOrControl(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace
+
+TCribController::TCribController()
+    : LocalGame(std::make_unique<TCribGame>()),
+      NetGame(std::make_unique<TCribGame>()),
+      ServerText(DefaultServer) {
+  Game = LocalGame.get();
+  SetSeed(AiRng, 4242);
+  ResetCampaign(Campaign);
+}
+
+TCribController::~TCribController() = default;
+
+void TCribController::Resize(int w, int h) {
+  PaintW = w;
+  PaintH = h;
+  ComputeLayout();
+  BuildRegions();
+  Changed();
+}
+
+void TCribController::Start() {
+  SeedRng.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                     std::chrono::system_clock::now().time_since_epoch().count()));
+  LoadSettings();
+  Mode = mdMenu;
+  SetSeed(AiRng, NewSeed());
+  BuildRegions();
+  Changed();
+}
+
+void TCribController::Click(int x, int y) {
+  const int i = HitTest(x, y);
+  if (i >= 0) DoAction(Regions[i].Action, Regions[i].Index, x);
+}
+
+void TCribController::KeyPress(const std::string& name) {
+  if (Mode == mdMenu && name.size() == 1) {
+    const char c = name[0];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower >= 'a' && lower <= 'z') {
+      KeyLetter(lower);
+      return;
+    }
+  }
+  if (name == "Escape" && Mode == mdPlaying && !OnlineGame) {
+    // A campaign match is left through the campaign once it exists.
+    BackToMenu();
+  }
+}
+
+void TCribController::KeyLetter(char letter) {
+  CheatBuffer += letter;
+  if (CheatBuffer.size() > MaxCheatBuffer)
+    CheatBuffer.erase(0, CheatBuffer.size() - MaxCheatBuffer);
+  if (CheatBuffer != CheatPhrase) return;
+  CheatBuffer.clear();
+  Campaign.Coins += CheatCoins;
+  SaveSettings();
+  StatusText = "Cheat mode: " + std::to_string(CheatCoins) + " campaign coins added (you have " +
+               std::to_string(Campaign.Coins) + ").";
+  EmitSound(snScore);
+  Changed();
+}
+
+void TCribController::AnswerText(int tag, const std::string& text) {
+  switch (tag) {
+    case 1:
+      PlayerName = SanitizeName(text);
+      SaveSettings();
+      break;
+    case 2:
+      ServerText = TrimControls(text);
+      SaveSettings();
+      break;
+    case 3:
+    case 5: {
+      const std::string code = UpperAscii(TrimControls(text));
+      if (!code.empty()) OnlineCommand((tag == 3 ? "join " : "watch ") + code);
+      break;
+    }
+    case 6:
+      // Sending waits for the online client; a chat command keeps the panel open.
+      if (text.empty() || text[0] != '/') ChatOpen = false;
+      break;
+    default:
+      // Tag 7 (a Hall of Fame name) is kept until the name can be sent.
+      break;
+  }
+  BuildRegions();
+  Changed();
+}
+
+std::string TCribController::SanitizeName(const std::string& s) {
+  std::string t = TrimControls(s);
+  if (t.size() > MaxNameBytes) t.resize(MaxNameBytes);
+  std::string out;
+  for (char c : t) {
+    if (static_cast<unsigned char>(c) >= 32) out += c;
+  }
+  return out.empty() ? "Player" : out;
+}
+
+int TCribController::NewSeed() {
+  std::uniform_int_distribution<int> d(0, 1999999999);
+  return d(SeedRng) + 1;
+}
+
+void TCribController::Changed() {
+  if (OnChange) OnChange();
+}
+
+void TCribController::EmitSound(TSoundKind kind) {
+  if (ConfigSound && OnSound) OnSound(kind);
+}
+
+void TCribController::AskText(int tag, const std::string& prompt, const std::string& defaultText) {
+  if (OnAskText) OnAskText(tag, prompt, defaultText);
+}
+
+void TCribController::BackToMenu() {
+  CampMatch = false;
+  if (SkillSaved) {
+    ConfigSkill = SavedSkill == skEasy ? 0 : 1;
+    SkillSaved = false;
+  }
+  Mode = mdMenu;
+  BuildRegions();
+  Changed();
+}
+
+void TCribController::DoAction(TAction action, int index, double x) {
+  StatusText.clear();
+  CheatBuffer.clear();
+  switch (action) {
+    case acMenuPlayers2:
+    case acMenuPlayers3:
+    case acMenuPlayers4:
+      ConfigPlayers = 2 + (action - acMenuPlayers2);
+      break;
+    case acMenuTeams:
+      ConfigTeams = !ConfigTeams;
+      break;
+    case acMenuTarget121:
+      ConfigTarget = 121;
+      break;
+    case acMenuTarget61:
+      ConfigTarget = 61;
+      break;
+    case acMenuSkillEasy:
+      ConfigSkill = 0;
+      break;
+    case acMenuSkillNormal:
+      ConfigSkill = 1;
+      break;
+    case acMenuStart:
+      StartLocalMatch();
+      break;
+    case acGoOnline:
+      Mode = mdOnline;
+      OnlineScreen = osConnect;
+      break;
+    case acBackToMenu:
+      if (OnlineGame) LeaveOnlineGame();
+      if (ResumeLocal) {
+        Game = LocalGame.get();
+        Mode = mdPlaying;
+      } else {
+        BackToMenu();
+      }
+      break;
+    case acName:
+      AskText(1, "Your name", PlayerName);
+      break;
+    case acServer:
+      AskText(2, "Server (host:port)", ServerText);
+      break;
+    case acCreate:
+      OnlineCommand("create");
+      break;
+    case acJoin:
+      AskText(3, "Room code", "");
+      break;
+    case acWatch:
+      AskText(5, "Room code to watch", "");
+      break;
+    case acQuick:
+      if (EnsureClient()) {
+        SaveSettings();
+        OnlineCommand("quick");
+      }
+      break;
+    case acListRooms:
+      OnlineScreen = osLobby;
+      if (EnsureClient()) OnlineCommand("rooms");
+      break;
+    case acCopyInvite:
+      if (OnCopyText) OnCopyText(InviteText());
+      break;
+    case acChatOpen:
+      ChatOpen = !ChatOpen;
+      UnreadChat = 0;
+      break;
+    case acChatType:
+      AskText(6, "Say something (/block NAME hides one person)", "");
+      break;
+    case acChatClose:
+      ChatOpen = false;
+      BlockPickerOpen = false;
+      break;
+    case acChatMute:
+      ChatMuted = !ChatMuted;
+      SaveSettings();
+      break;
+    case acChatBlock:
+      BlockPickerOpen = true;
+      break;
+    case acChatBlockDone:
+      BlockPickerOpen = false;
+      break;
+    case acPhrase0:
+    case acPhrase1:
+    case acPhrase2:
+    case acPhrase3:
+    case acPhrase4:
+    case acPhrase5:
+    case acPhrase6:
+    case acPhrase7:
+      // The phrase itself goes out through the online client.
+      ChatOpen = false;
+      break;
+    case acBlock0:
+    case acBlock1:
+    case acBlock2:
+    case acBlock3:
+    case acBlock4:
+    case acBlock5:
+    case acBlock6:
+    case acBlock7: {
+      const int k = action - acBlock0;
+      if (k < CandidateCount) SetBlocked(Candidates[k], !IsBlocked(Candidates[k]));
+      break;
+    }
+    case acCard:
+      CardClicked(index);
+      break;
+    case acDiscardConfirm:
+      ConfirmDiscard();
+      break;
+    case acCut:
+      CutAt(x);
+      break;
+    case acAck:
+      if (Game->Phase == phShow) HumanMove(mkContinue, 0);
+      break;
+    case acLeaveGame:
+      if (OnlineGame) {
+        LeaveOnlineGame();
+      } else {
+        BackToMenu();
+      }
+      break;
+    case acMenuMuggins:
+      ConfigMuggins = !ConfigMuggins;
+      break;
+    case acMenuLearning:
+      ConfigLearning = !ConfigLearning;
+      SaveSettings();
+      break;
+    case acMenuSound:
+      ConfigSound = !ConfigSound;
+      SaveSettings();
+      EmitSound(snCount);
+      break;
+    case acClaimMinus:
+      if (ClaimValue > 0) --ClaimValue;
+      break;
+    case acClaimPlus:
+      if (ClaimValue < 29) ++ClaimValue;
+      break;
+    case acClaim:
+      if (Game->Phase == phShow) HumanMove(mkClaim, ClaimValue);
+      break;
+    case acCallMuggins:
+      if (Game->Phase == phShow) HumanMove(mkMuggins, 0);
+      break;
+    case acCampHead:
+      if (Campaign.Heads > 0) UseHeadStart = !UseHeadStart;
+      break;
+    case acCampStoreBack:
+      CampScreen = csHub;
+      break;
+    case acCampMenu:
+      BackToMenu();
+      break;
+    case acPerfectDone:
+      if (PerfectMs > PerfectMinTime) {
+        PerfectMs = -1;
+      }
+      break;
+    default:
+      // Room, seat and room-setting actions need the online client; the
+      // campaign's story, hub and shop actions belong to the campaign flow.
+      break;
+  }
+  BuildRegions();
+  Changed();
+}
+
+}  // namespace pegloft

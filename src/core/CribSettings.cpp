@@ -1,0 +1,87 @@
+// settings.ini: the player's choices, name, server, campaign, records and
+// chat preferences. Read once at start, rewritten whole after every change
+// worth keeping. A hand-edited file can never put the menu into a state it
+// does not offer: such values fall back to the defaults.
+#include <string>
+
+#include "core/CribController.h"
+#include "storage/TextIni.h"
+
+namespace pegloft {
+
+namespace {
+
+constexpr const char* SettingsFile = "settings.ini";
+
+std::string Trim(const std::string& s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+void TCribController::LoadSettings() {
+  std::string text;
+  if (!ReadFileText(ConfigPath(SettingsFile), text)) return;
+  TTextIni ini;
+  ini.LoadFromText(text);
+
+  // A name or server with control characters would break the lines sent to
+  // the server, so both are cleaned as the prompts clean them.
+  PlayerName = SanitizeName(ini.ReadString("player", "name", PlayerName));
+  const std::string server = Trim(ini.ReadString("player", "server", ServerText));
+  if (!server.empty()) ServerText = server;
+
+  const int players = ini.ReadInteger("config", "players", ConfigPlayers);
+  ConfigPlayers = players >= 2 && players <= 4 ? players : 2;
+  ConfigTeams = ini.ReadBool("config", "teams", ConfigTeams);
+  ConfigMuggins = ini.ReadBool("config", "muggins", ConfigMuggins);
+  ConfigLearning = ini.ReadBool("config", "learning", ConfigLearning);
+  ConfigSound = ini.ReadBool("config", "sound", ConfigSound);
+  const int target = ini.ReadInteger("config", "target", ConfigTarget);
+  ConfigTarget = target == 121 || target == 61 ? target : 121;
+  ConfigSkill = ini.ReadInteger("config", "skill", 1) != 0 ? 1 : 0;
+  ChatMuted = ini.ReadBool("online", "chatmuted", false);
+
+  LoadCampaign(Campaign, ini);
+  const int perfect = ini.ReadInteger("records", "perfect", 0);
+  PerfectCount = perfect >= 0 ? perfect : 0;
+
+  std::string s = ini.ReadString("online", "blocked", "");
+  BlockedCount = 0;
+  while (!s.empty() && BlockedCount < MaxBlocked) {
+    const size_t comma = s.find(',');
+    const size_t p = comma == std::string::npos ? s.size() : comma;
+    const std::string piece = Trim(s.substr(0, p));
+    if (!piece.empty()) Blocked[BlockedCount++] = piece;
+    s.erase(0, comma == std::string::npos ? s.size() : p + 1);
+  }
+}
+
+void TCribController::SaveSettings() {
+  TTextIni ini;
+  ini.WriteString("player", "name", PlayerName);
+  ini.WriteString("player", "server", ServerText);
+  ini.WriteInteger("config", "players", ConfigPlayers);
+  ini.WriteBool("config", "teams", ConfigTeams);
+  ini.WriteBool("config", "muggins", ConfigMuggins);
+  ini.WriteBool("config", "learning", ConfigLearning);
+  ini.WriteBool("config", "sound", ConfigSound);
+  ini.WriteInteger("config", "target", ConfigTarget);
+  // While a campaign match borrows ConfigSkill, the menu's own skill is kept.
+  const int menuSkill = SkillSaved ? (SavedSkill == skEasy ? 0 : 1) : ConfigSkill;
+  ini.WriteInteger("config", "skill", menuSkill);
+  SaveCampaign(Campaign, ini);
+  ini.WriteInteger("records", "perfect", PerfectCount);
+  ini.WriteBool("online", "chatmuted", ChatMuted);
+  std::string blocked;
+  for (int i = 0; i < BlockedCount; ++i) blocked += (i > 0 ? "," : "") + Blocked[i];
+  ini.WriteString("online", "blocked", blocked);
+  // A failed write leaves the values in memory; there is nobody to tell.
+  WriteFileAtomic(ConfigPath(SettingsFile), ini.ToText());
+}
+
+}  // namespace pegloft
