@@ -62,8 +62,8 @@ class TLclGfx final : public TGfx {
   void StrokeCircle(int color, double cx, double cy, double r, double width) override;
   void DrawLine(int color, double x1, double y1, double x2, double y2, double width) override;
   void FillPolygon(const TPointFArray& points, int color) override;
-  void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
-                double y, double size) override;
+  void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x, double y,
+                double size) override;
   double TextWidth(const std::string& text, bool bold, double size) override;
   void DrawCard(int card, double x, double y, double w, double h) override;
   void DrawPicture(int picture, double x, double y, double w, double h) override;
