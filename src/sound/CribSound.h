@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pegloft {
@@ -42,6 +43,10 @@ constexpr int MaxPlayers = 12;
 
 // "skunk.wav", "deal.wav", ...
 std::string SoundFileName(TSoundKind kind);
+
+class TSoundEffects;
+// The process-wide instance behind the three functions below.
+TSoundEffects& SoundEffects();
 
 // The process-wide effects: the window installs the loader before the first
 // sound, then asks for sounds by kind.

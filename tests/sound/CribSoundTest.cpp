@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "sound/CribSound.h"
+
+namespace pegloft {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t LE(const std::string& b, size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+std::vector<int> WavSamples(const std::string& wav) {
+  std::vector<int> r;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+    r.push_back(static_cast<std::int16_t>(LE(wav, i, 2)));
+  }
+  return r;
+}
+
+void ExpectHeader(const std::string& wav, size_t samples) {
+  ASSERT_EQ(wav.size(), 44 + 2 * samples);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(LE(wav, 4, 4), 2 * samples + 36);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(LE(wav, 16, 4), 16u);
+  EXPECT_EQ(LE(wav, 20, 2), 1u);  // PCM
+  EXPECT_EQ(LE(wav, 22, 2), 1u);  // mono
+  EXPECT_EQ(LE(wav, 24, 4), 22050u);
+  EXPECT_EQ(LE(wav, 28, 4), 44100u);
+  EXPECT_EQ(LE(wav, 32, 2), 2u);
+  EXPECT_EQ(LE(wav, 34, 2), 16u);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(LE(wav, 40, 4), 2 * samples);
+}
+
+TEST(SoundWav, HeaderAndHalfToEvenScaling) {
+  // Peak 1, gain 0.5: 0.5 -> 8191.75, -1 -> -16383.5 (tie to even), 0.25 -> 4095.875.
+  const std::string wav = SamplesToWav({0, 0.5, -1, 0.25}, 0.5);
+  ExpectHeader(wav, 4);
+  EXPECT_EQ(WavSamples(wav), (std::vector<int>{0, 8192, -16384, 4096}));
+  // Normalised to the peak, whatever the level of the input.
+  EXPECT_EQ(WavSamples(SamplesToWav({0.001, -0.004}, 1)), (std::vector<int>{8192, -32767}));
+}
+
+TEST(SoundWav, SilenceAndEmptyBuffersStayZero) {
+  const std::string silent = SamplesToWav(NewSamples(0.01), 0.7);
+  ExpectHeader(silent, 220);  // 220.5 samples: the tie goes to even
+  for (const int s : WavSamples(silent)) ASSERT_EQ(s, 0);
+  // Below the peak floor the samples are not blown up to full scale.
+  EXPECT_EQ(WavSamples(SamplesToWav({1e-12, -1e-12}, 1)), (std::vector<int>{0, 0}));
+  ExpectHeader(SamplesToWav({}, 1), 0);
+}
+
+TEST(SoundSynth, EveryKindHasItsLengthAndPeaksAtItsGain) {
+  const struct {
+    TSoundKind Kind;
+    size_t Samples;
+    double Gain;
+  } cases[] = {
+      {snSkunk, 31421, 0.7}, {snDeal, 20948, 0.55}, {snCard, 3087, 0.6},      {snCut, 7938, 0.5},
+      {snPeg, 2646, 0.5},    {snScore, 15435, 0.5}, {snCount, 3528, 0.4},     {snWin, 30870, 0.55},
+      {snLose, 28665, 0.5},  {snTurn, 14332, 0.4},  {snPerfect, 114660, 0.7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SoundFileName(c.Kind));
+    const std::string wav = SynthesizeSound(c.Kind);
+    ExpectHeader(wav, c.Samples);
+    int peak = 0;
+    for (const int s : WavSamples(wav)) peak = std::max(peak, std::abs(s));
+    EXPECT_EQ(peak, std::lround(c.Gain * 32767));
+  }
+  EXPECT_EQ(SynthesizeSound(snCard).size(), 44u + 2 * 3087);
+}
+
+TEST(SoundSynth, SkunkStopsBetween560And635MsAndIgnoresSharedNoise) {
+  double gain = 0;
+  const TSamples first = SynthSamples(snSkunk, gain);
+  Noise();  // the shared generator moves on; the voice has its own
+  const TSamples again = SynthSamples(snSkunk, gain);
+  EXPECT_EQ(first, again);
+  const auto energy = [&](double from, double to) {
+    double e = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+      const double t = static_cast<double>(i) / 22050;
+      if (t >= from && t < to) e += first[i] * first[i];
+    }
+    return e;
+  };
+  EXPECT_EQ(energy(0.56, 0.635), 0.0);
+  EXPECT_GT(energy(0.45, 0.55), 1.0);
+  EXPECT_GT(energy(0.645, 0.75), 1.0);
+  EXPECT_GT(energy(0.0, 0.01), 0.0);  // the breath before the voice
+  const std::vector<int> pcm = WavSamples(SynthesizeSound(snSkunk));
+  for (size_t i = 12348; i <= 14001; ++i) ASSERT_EQ(pcm[i], 0) << i;  // 0.56 s .. 0.635 s
+}
+
+TEST(SoundSynth, NoiseIsMinstdOverSixtyFourBits) {
+  constexpr double M = 2147483647;
+  double prev = Noise();
+  for (int i = 0; i < 1000; ++i) {
+    const double next = Noise();
+    const auto state = static_cast<std::int64_t>(std::llround((prev + 0.5) * M));
+    ASSERT_DOUBLE_EQ(next, static_cast<double>(state * 16807 % 2147483647) / M - 0.5);
+    ASSERT_GE(next, -0.5);
+    ASSERT_LT(next, 0.5);
+    prev = next;
+  }
+}
+
+TEST(SoundSynth, ToneMatchesItsFormulaWithinItsSpan) {
+  const struct {
+    int H;
+    double Start, Freq, Dur, Amp, Decay;
+  } cases[] = {{3, 0.01, 440, 0.05, 1, 0.02},
+               {1, 0, 150, 0.09, 0.9, 0.03},
+               {5, 0.02, 1047, 0.2, 0.7, 0.2}};  // runs past the buffer's end
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Freq);
+    TSamples b = NewSamples(0.1);
+    Tone(b, c.H, c.Start, c.Freq, c.Dur, c.Amp, c.Decay);
+    const long s0 = std::lrint(std::nearbyint(c.Start * 22050));  // 220.5 -> 220
+    const long s1 = s0 + std::lrint(std::nearbyint(c.Dur * 22050));
+    for (long i = 0; i < static_cast<long>(b.size()); ++i) {
+      double want = 0;
+      if (i >= s0 && i <= s1) {
+        const double t = static_cast<double>(i - s0) / 22050;
+        double wave = 0;
+        for (int j = 1; j <= c.H; ++j) wave += std::sin(2 * M_PI * c.Freq * j * t) / (j * j);
+        want = wave * c.Amp * std::exp(-t / c.Decay) * std::min(t / 0.003, 1.0) *
+               std::min((c.Dur - t) / 0.01, 1.0);
+      }
+      ASSERT_NEAR(b[i], want, 1e-9) << "sample " << i;
+    }
+  }
+  TSamples b = NewSamples(0.05);
+  Tone(b, 2, 0.2, 440, 0.1, 1, 0.1);  // starts after the end
+  NoiseBurst(b, true, 0.2, 0.1, 1, 0.1, 100, 1000);
+  EXPECT_EQ(b, NewSamples(0.05));
+}
+
+TEST(SoundSynth, NoiseBurstStaysInItsSpanAndPassesNoDc) {
+  for (const bool swell : {false, true}) {
+    SCOPED_TRACE(swell);
+    TSamples b = NewSamples(0.5);
+    NoiseBurst(b, swell, 0.1, 0.3, 1, 0.05, 500, 3500);
+    const size_t s0 = 2205, s1 = 2205 + 6615;
+    double sum = 0, energy = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (i <= s0 || i > s1) {  // the first sample has a zero envelope
+        ASSERT_EQ(b[i], 0.0) << i;
+      }
+      sum += b[i];
+      energy += b[i] * b[i];
+    }
+    EXPECT_GT(energy, 0.1);
+    EXPECT_LT(std::abs(sum), 0.05 * std::sqrt(energy * b.size()));
+  }
+}
+
+// A private configuration directory and a PATH of fake players that log their
+// arguments and, when asked, wait until released (never longer than 10 s).
+class SoundPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "pegloft-snd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    Dir = tmpl + "/";
+    for (const char* name : {"XDG_CONFIG_HOME", "PATH"}) {
+      const char* v = std::getenv(name);
+      Saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("XDG_CONFIG_HOME", (Dir + "cfg").c_str(), 1);
+    setenv("PATH", (Dir + "bin").c_str(), 1);
+  }
+  void TearDown() override {
+    Put(Dir + "release.all", "");
+    EXPECT_TRUE(WaitRunning(0)) << "players left running";
+    for (const auto& [name, value] : Saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  static void Put(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A player script in Dir/<sub>/ that logs "<name> <pid> <argc> <arg1>".
+  void Player(const std::string& sub, const std::string& name, bool waits = false,
+              unsigned mode = 0755) {
+    const std::string path = Dir + sub + "/" + name;
+    std::string script = "#!/bin/sh\necho \"" + name + " $$ $# $1\" >> " + Dir + "log\n";
+    if (waits) {
+      script += "i=0\nwhile [ ! -e " + Dir + "release.$$ ] && [ ! -e " + Dir +
+                "release.all ] && [ $i -lt 200 ]; do /bin/sleep 0.05; i=$((i+1)); done\n";
+    }
+    Put(path, script);
+    chmod(path.c_str(), mode);
+  }
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(Slurp(Dir + "log"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // Bounded wait until exactly n players run (finished ones get reaped).
+  bool WaitRunning(int n) {
+    for (int i = 0; i < 400; ++i) {
+      if (Fx.RunningPlayers() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  bool WaitLogLines(size_t n) {
+    for (int i = 0; i < 400 && LogLines().size() < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return LogLines().size() >= n;
+  }
+  std::string SoundFile(const std::string& name) { return Dir + "cfg/pegloft/sound/" + name; }
+
+  std::string Dir;
+  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+  TSoundEffects Fx;
+};
+
+TEST_F(SoundPlay, PlayerChoiceFollowsNameOrderThenPath) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;  // dir, player name
+    std::string Path;
+    std::string Want;  // dir/name, or empty
+  } cases[] = {
+      {"only aplay", {{"a", "aplay"}}, "a", "a/aplay"},
+      {"pw-play before aplay", {{"a", "aplay"}, {"b", "pw-play"}}, "a:b", "b/pw-play"},
+      {"paplay anywhere wins", {{"a", "pw-play"}, {"b", "paplay"}}, "a:b", "b/paplay"},
+      {"first directory wins", {{"a", "aplay"}, {"b", "aplay"}}, "::b:a:", "b/aplay"},
+      {"trailing slash", {{"a", "aplay"}}, "a/", "a/aplay"},
+      {"nothing installed", {}, "a:b", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ec;
+    fs::remove_all(Dir + "p", ec);
+    for (const auto& [dir, name] : c.Files) Player("p/" + dir, name);
+    std::string path;
+    std::istringstream dirs(c.Path);
+    for (std::string d; std::getline(dirs, d, ':');) {
+      path += (path.empty() && d.empty() ? "" : ":") + (d.empty() ? "" : Dir + "p/" + d);
+    }
+    if (c.Path.back() == ':') path += ":";
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(FindPlayer(), c.Want.empty() ? "" : Dir + "p/" + c.Want);
+  }
+  // Neither a file without execute permission nor a directory is a player.
+  Player("q", "paplay", false, 0644);
+  fs::create_directories(Dir + "q/pw-play");
+  Player("q", "aplay");
+  setenv("PATH", (Dir + "q").c_str(), 1);
+  EXPECT_EQ(FindPlayer(), Dir + "q/aplay");
+  unsetenv("PATH");
+  EXPECT_EQ(FindPlayer(), "");
+}
+
+TEST_F(SoundPlay, NoPlayerMeansNoFileAndNoProcess) {
+  Fx.Play(snCard);
+  EXPECT_EQ(Fx.Cached(snCard).size(), 44u + 2 * 3087);  // still synthesised once
+  EXPECT_FALSE(fs::exists(Dir + "cfg/pegloft/sound"));
+  EXPECT_EQ(Fx.RunningPlayers(), 0);
+}
+
+TEST_F(SoundPlay, WritesOncePlaysWithPathAsOnlyArgumentAndRewritesOtherSizes) {
+  Player("bin", "pw-play");
+  Fx.Play(snCard);
+  const std::string file = SoundFile("card.wav");
+  ASSERT_TRUE(WaitRunning(0));
+  ASSERT_EQ(LogLines().size(), 1u);
+  EXPECT_EQ(LogLines()[0].substr(LogLines()[0].find(' ', 8)), " 1 " + file);
+  EXPECT_EQ(Slurp(file), Fx.Cached(snCard));
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Same size on disk: left alone, even if the bytes differ.
+  const std::string sameSize(Fx.Cached(snCard).size(), 'x');
+  Put(file, sameSize);
+  Fx.Play(snCard);
+  ASSERT_TRUE(WaitLogLines(2));
+  EXPECT_EQ(Slurp(file), sameSize);
+
+  // Another size (another build's recording): replaced before playing.
+  Put(file, "RIFF short");
+  Fx.Play(snCard);
+  ASSERT_TRUE(WaitLogLines(3));
+  EXPECT_EQ(Slurp(file), Fx.Cached(snCard));
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+TEST_F(SoundPlay, LoaderRunsOncePerKindAndEmptyMeansSynthesis) {
+  Player("bin", "aplay");
+  std::vector<std::string> asked;
+  const std::string recording = SamplesToWav({0.1, -0.2, 0.3}, 1);
+  Fx.SetLoader([&](const std::string& name) {
+    asked.push_back(name);
+    if (name == "boom.wav") throw std::runtime_error("bad resource");
+    return name == "deal.wav" ? recording : std::string();
+  });
+  Fx.Play(snDeal);
+  Fx.Play(snDeal);
+  Fx.Play(snPerfect);
+  Fx.Play(snPerfect);
+  EXPECT_EQ(asked, (std::vector<std::string>{"deal.wav", "perfect.wav"}));
+  EXPECT_EQ(Fx.Cached(snDeal), recording);
+  EXPECT_EQ(Fx.Cached(snPerfect).size(), 44u + 2 * 114660);
+  ASSERT_TRUE(WaitLogLines(4));
+  EXPECT_EQ(Slurp(SoundFile("deal.wav")), recording);
+  EXPECT_EQ(Slurp(SoundFile("perfect.wav")), Fx.Cached(snPerfect));
+  EXPECT_TRUE(Fx.Cached(snWin).empty());
+
+  // A loader that fails is treated as having no recording.
+  EXPECT_TRUE(Fx.PlayBytes(recording, "boom.wav"));
+  Fx.Play(static_cast<TSoundKind>(11));  // out of range: ignored
+  ASSERT_TRUE(WaitRunning(0));
+  EXPECT_EQ(LogLines().size(), 5u);
+}
+
+TEST_F(SoundPlay, TwelvePlayersAtOnceThenAFreedSlotIsReused) {
+  Player("bin", "paplay", true);
+  for (int i = 0; i < 12; ++i) Fx.Play(snPeg);
+  ASSERT_TRUE(WaitLogLines(12));
+  EXPECT_EQ(Fx.RunningPlayers(), 12);
+  EXPECT_FALSE(Fx.PlayBytes(Fx.Cached(snPeg), "peg.wav"));  // the thirteenth is dropped
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(LogLines().size(), 12u);
+
+  std::istringstream first(LogLines()[0]);
+  std::string name, pid;
+  first >> name >> pid;
+  Put(Dir + "release." + pid, "");
+  ASSERT_TRUE(WaitRunning(11));
+  EXPECT_TRUE(Fx.PlayBytes(Fx.Cached(snPeg), "peg.wav"));
+  ASSERT_TRUE(WaitLogLines(13));
+  EXPECT_EQ(Fx.RunningPlayers(), 12);
+}
+
+TEST_F(SoundPlay, FailuresAreSilentAndLeaveNoSlotTaken) {
+  // A player that cannot be executed: the slot stays free.
+  Put(Dir + "bin/paplay", "#!/nonexistent/interpreter\n");
+  chmod((Dir + "bin/paplay").c_str(), 0755);
+  EXPECT_FALSE(Fx.PlayBytes(SynthesizeSound(snCount), "count.wav"));
+  EXPECT_EQ(Fx.RunningPlayers(), 0);
+  EXPECT_TRUE(fs::exists(SoundFile("count.wav")));
+
+  // A sound folder that cannot be created: nothing is started.
+  fs::remove(Dir + "bin/paplay");
+  Player("bin", "aplay");
+  fs::remove_all(Dir + "cfg/pegloft/sound");
+  Put(Dir + "cfg/pegloft/sound", "a file where the folder should be");
+  Fx.Play(snTurn);
+  EXPECT_FALSE(Fx.PlayBytes(Fx.Cached(snTurn), "turn.wav"));
+  EXPECT_EQ(Fx.RunningPlayers(), 0);
+  EXPECT_FALSE(fs::exists(Dir + "log"));
+}
+
+TEST_F(SoundPlay, ProcessWideEffectsUseTheInstalledLoader) {
+  if (!SoundEffects().Cached(snTurn).empty()) GTEST_SKIP() << "the process already has it";
+  Player("bin", "aplay");
+  EXPECT_FALSE(SoundLoader());
+  int calls = 0;
+  const std::string recording = SamplesToWav({0.5, 0.25}, 1);
+  SetSoundLoader([&](const std::string& name) {
+    ++calls;
+    return name == "turn.wav" ? recording : std::string();
+  });
+  ASSERT_TRUE(SoundLoader());
+  PlayEffect(snTurn);
+  PlayEffect(snTurn);
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(WaitLogLines(2));
+  EXPECT_EQ(Slurp(SoundFile("turn.wav")), recording);
+  SetSoundLoader(nullptr);
+  for (int i = 0; i < 400 && SoundEffects().RunningPlayers() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(SoundEffects().RunningPlayers(), 0);
+}
+
+}  // namespace
+}  // namespace pegloft
