@@ -37,8 +37,8 @@ void DrawRegion(TGfx& g, const TRegion& r);
 // One card place: optional gold halo, the face or a back, optional veil.
 void DrawCardSlot(TGfx& g, int card, const TRectF& r, bool faceUp, bool selected, bool dimmed);
 // Left-aligned text wrapped to maxWidth pixels; returns the y of the next line.
-double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y,
-                   double maxWidth, double size);
+double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
+                   double size);
 // Appends the display lines of one narration line, wrapped by character count
 // with a two-space indent on continuation lines.
 void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& lines);

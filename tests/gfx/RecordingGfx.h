@@ -33,10 +33,10 @@ struct TCall {
   int Color = -1;
   double X = 0, Y = 0, W = 0, H = 0;
   double X2 = 0, Y2 = 0;
-  double R = 0;       // corner radius or circle radius
-  double Width = 0;   // stroke width
-  double Alpha = 0;   // FillRectAlpha
-  std::string Text;   // DrawText
+  double R = 0;      // corner radius or circle radius
+  double Width = 0;  // stroke width
+  double Alpha = 0;  // FillRectAlpha
+  std::string Text;  // DrawText
   TTextAlign Align = taLeft;
   bool Bold = false;
   double Size = 0;
@@ -55,67 +55,67 @@ class TRecordingGfx : public TGfx {
   double BoldAdvance = 0.55;
 
   void FillRect(int color, double x, double y, double w, double h) override {
-    Add({.Op = TOp::FillRect, .Color = color, .X = x, .Y = y, .W = w, .H = h});
+    AddRect(TOp::FillRect, color, x, y, w, h);
   }
   void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) override {
-    Add({.Op = TOp::FillRectAlpha, .Color = color, .X = x, .Y = y, .W = w, .H = h, .Alpha = alpha});
+    AddRect(TOp::FillRectAlpha, color, x, y, w, h).Alpha = alpha;
   }
   void FillRoundRect(int color, double x, double y, double w, double h, double radius) override {
-    Add({.Op = TOp::FillRoundRect, .Color = color, .X = x, .Y = y, .W = w, .H = h, .R = radius});
+    AddRect(TOp::FillRoundRect, color, x, y, w, h).R = radius;
   }
   void StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
                        double width) override {
-    Add({.Op = TOp::StrokeRoundRect,
-         .Color = color,
-         .X = x,
-         .Y = y,
-         .W = w,
-         .H = h,
-         .R = radius,
-         .Width = width});
+    TCall& k = AddRect(TOp::StrokeRoundRect, color, x, y, w, h);
+    k.R = radius;
+    k.Width = width;
   }
   void FillCircle(int color, double cx, double cy, double r) override {
-    Add({.Op = TOp::FillCircle, .Color = color, .X = cx, .Y = cy, .R = r});
+    TCall& k = Add(TOp::FillCircle, color);
+    k.X = cx;
+    k.Y = cy;
+    k.R = r;
   }
   void StrokeCircle(int color, double cx, double cy, double r, double width) override {
-    Add({.Op = TOp::StrokeCircle, .Color = color, .X = cx, .Y = cy, .R = r, .Width = width});
+    TCall& k = Add(TOp::StrokeCircle, color);
+    k.X = cx;
+    k.Y = cy;
+    k.R = r;
+    k.Width = width;
   }
   void DrawLine(int color, double x1, double y1, double x2, double y2, double width) override {
-    Add({.Op = TOp::DrawLine,
-         .Color = color,
-         .X = x1,
-         .Y = y1,
-         .X2 = x2,
-         .Y2 = y2,
-         .Width = width});
+    TCall& k = Add(TOp::DrawLine, color);
+    k.X = x1;
+    k.Y = y1;
+    k.X2 = x2;
+    k.Y2 = y2;
+    k.Width = width;
   }
   void FillPolygon(const TPointFArray& points, int color) override {
-    Add({.Op = TOp::FillPolygon, .Color = color, .Points = points});
+    Add(TOp::FillPolygon, color).Points = points;
   }
-  void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
-                double y, double size) override {
-    Add({.Op = TOp::DrawText,
-         .Color = color,
-         .X = x,
-         .Y = y,
-         .Text = text,
-         .Align = align,
-         .Bold = bold,
-         .Size = size});
+  void DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x, double y,
+                double size) override {
+    TCall& k = Add(TOp::DrawText, color);
+    k.Text = text;
+    k.Align = align;
+    k.Bold = bold;
+    k.X = x;
+    k.Y = y;
+    k.Size = size;
   }
   double TextWidth(const std::string& text, bool bold, double size) override {
     return static_cast<double>(text.size()) * (bold ? BoldAdvance : CharAdvance) * size;
   }
   void DrawCard(int card, double x, double y, double w, double h) override {
-    Add({.Op = TOp::DrawCard, .X = x, .Y = y, .W = w, .H = h, .Card = card});
+    AddRect(TOp::DrawCard, -1, x, y, w, h).Card = card;
   }
   void DrawPicture(int picture, double x, double y, double w, double h) override {
-    Add({.Op = TOp::DrawPicture, .X = x, .Y = y, .W = w, .H = h, .Card = picture});
+    AddRect(TOp::DrawPicture, -1, x, y, w, h).Card = picture;
   }
   void SetClip(double x, double y, double w, double h) override {
-    Add({.Op = TOp::SetClip, .X = x, .Y = y, .W = w, .H = h});
+    AddRect(TOp::SetClip, -1, x, y, w, h);
   }
-  void ResetClip() override { Add({.Op = TOp::ResetClip}); }
+  void ResetClip() override { Add(TOp::ResetClip, -1); }
 
   // Queries over the record.
   std::vector<TCall> Find(TOp op) const {
@@ -152,7 +152,20 @@ class TRecordingGfx : public TGfx {
   void Clear() { Calls.clear(); }
 
  private:
-  void Add(TCall call) { Calls.push_back(std::move(call)); }
+  TCall& Add(TOp op, int color) {
+    TCall& k = Calls.emplace_back();
+    k.Op = op;
+    k.Color = color;
+    return k;
+  }
+  TCall& AddRect(TOp op, int color, double x, double y, double w, double h) {
+    TCall& k = Add(op, color);
+    k.X = x;
+    k.Y = y;
+    k.W = w;
+    k.H = h;
+    return k;
+  }
 };
 
 }  // namespace pegloft::testing

@@ -1,0 +1,282 @@
+// The screen entry, the shared drawing helpers and the table.
+#include "gfx/CribRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/CribController.h"
+#include "rules/Crib.h"
+
+namespace pegloft {
+
+namespace {
+
+// Words are the pieces between single spaces, so two spaces make an empty word.
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto space = text.find(' ', start);
+    if (space == std::string::npos) {
+      words.push_back(text.substr(start));
+      return words;
+    }
+    words.push_back(text.substr(start, space - start));
+    start = space + 1;
+  }
+}
+
+struct TRegionLook {
+  int Fill;
+  int Text;
+  bool Outline;
+};
+
+TRegionLook RegionLook(const TRegion& r) {
+  if (!r.Enabled) return {ColPanel, ColGrey, !r.On};
+  if (!r.On) return {ColPanel, ColText, true};
+  return {ColGold, ColBackground, false};
+}
+
+void DrawCardBack(TGfx& g, const TRectF& r) {
+  g.FillRoundRect(ColCardBack, r.X, r.Y, r.W, r.H, 8);
+  g.StrokeRoundRect(ColOutline, r.X, r.Y, r.W, r.H, 8, 1.5);
+}
+
+bool PlayOrShow(TPhase phase) { return phase == phPlay || phase == phShow; }
+
+// The dealer's crib as two stacked backs with gold outlines and its card count.
+void DrawCrib(TGfx& g, const TCribController& c, const TRectF& p, double mw, double mh) {
+  const TCribGame& game = *c.Game;
+  const double px = p.X + 14;
+  const double py = p.Y + 32;
+  g.DrawText(c.Possessive(game.Dealer) + " crib", ColGold, taLeft, true, px, p.Y + 17, 13);
+  for (int k = 1; k >= 0; --k) {
+    const double x = px + 4 * k;
+    const double y = py - 3 * k;
+    g.FillRoundRect(ColCardBack, x, y, mw, mh, 6);
+    g.StrokeRoundRect(ColGold, x, y, mw, mh, 6, 1.5);
+  }
+  g.DrawText(std::to_string(game.CribCount) + "/4", ColText, taCenter, true, px + mw / 2 + 4,
+             py - 3 + mh / 2, 14);
+}
+
+void DrawDiscardPrompt(TGfx& g, const TCribController& c, const TRectF& p, double mw) {
+  const TCribGame& game = *c.Game;
+  const int own = OwnSeat(c);
+  if (own < 0 || game.Discarded[own]) return;
+  const double x = p.X + 14 + mw + 28;
+  const char* prompt = game.DiscardCount() == 2 ? "Choose 2 cards" : "Choose a card";
+  g.DrawText(prompt, ColText, taLeft, true, x, p.Y + p.H / 2 - 10, 18);
+  g.DrawText("for " + c.DealerPossessive() + " crib", ColGold, taLeft, false, x, p.Y + p.H / 2 + 14,
+             16);
+}
+
+// The cards of the current count, squeezed to overlap before they reach the deck.
+void DrawCountCards(TGfx& g, const TCribController& c, const TCribLayout& layout, double mw) {
+  const TCribGame& game = *c.Game;
+  const TRectF& p = layout.PlayRect;
+  const TRectF& d = layout.DeckRect;
+  const int m = game.PlayLen;
+  const double cw = std::min(CardAspect * 0.6 * p.H, 0.7 * layout.CardW);
+  const double ch = cw / CardAspect;
+  const double sx = p.X + 14 + mw + 22;
+  double step = cw + 4;
+  if (m >= 2 && d.X - 90 - sx < (m - 1) * step + cw) {
+    step = std::max((d.X - 90 - sx - cw) / (m - 1), 6.0);
+  }
+  const double y = p.Y + (p.H - ch) / 2;
+  for (int k = 0; k < m; ++k) {
+    DrawCardSlot(g, game.PlayCards[k], RectF(sx + k * step, y, cw, ch), true, false, false);
+  }
+}
+
+void DrawCount(TGfx& g, const TCribController& c, const TRectF& p, const TRectF& d) {
+  g.DrawText(std::to_string(c.Game->PlayCount), ColGold, taRight, true, d.X - 16, p.Y + p.H / 2 - 4,
+             28);
+  g.DrawText("the count", ColGrey, taRight, false, d.X - 16, p.Y + p.H / 2 + 20, 11);
+}
+
+void DrawDeckToCut(TGfx& g, const TRectF& d) {
+  g.DrawText("Cut the deck", ColGrey, taCenter, false, d.X + d.W / 2, d.Y - 10, 14);
+  DrawCardBack(g, d);
+}
+
+void DrawStarter(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const TRectF& d = layout.DeckRect;
+  const TRectF r = RectF(d.X, d.Y, std::min(d.W, layout.CardW), std::min(d.H, layout.CardH));
+  DrawCardSlot(g, c.Game->Starter, r, true, false, false);
+  g.DrawText("Starter", ColGrey, taCenter, false, r.X + r.W / 2, r.Y - 10, 12);
+}
+
+}  // namespace
+
+int OwnSeat(const TCribController& c) { return c.OnlineGame ? c.MySeat : 0; }
+
+void DrawRegion(TGfx& g, const TRegion& r) {
+  const TRegionLook look = RegionLook(r);
+  const TRectF& b = r.Rect;
+  g.FillRoundRect(look.Fill, b.X, b.Y, b.W, b.H, 8);
+  if (look.Outline) g.StrokeRoundRect(ColOutline, b.X, b.Y, b.W, b.H, 8, 1.5);
+  if (r.Caption.empty()) return;
+  // Largest size up to 18 that fits, never below 9 (a long caption overflows).
+  double size = std::min(0.45 * b.H, 18.0);
+  while (size > 9 && g.TextWidth(r.Caption, false, size) > b.W - 12) size -= 1;
+  g.DrawText(r.Caption, look.Text, taCenter, false, b.X + b.W / 2, b.Y + b.H / 2, size);
+}
+
+void DrawRegions(TGfx& g, const TCribController& c, bool skipCards) {
+  for (int i = 0; i < c.RegionCount; ++i) {
+    const TRegion& r = c.Regions[i];
+    if (skipCards && r.Kind == rkCard) continue;
+    DrawRegion(g, r);
+  }
+}
+
+void DrawCardSlot(TGfx& g, int card, const TRectF& r, bool faceUp, bool selected, bool dimmed) {
+  if (selected) g.FillRoundRect(ColGold, r.X - 4, r.Y - 8, r.W + 8, r.H + 8, 10);
+  if (faceUp) {
+    g.DrawCard(card, r.X, r.Y, r.W, r.H);
+  } else {
+    DrawCardBack(g, r);
+  }
+  if (dimmed) g.FillRectAlpha(ColBackground, r.X, r.Y, r.W, r.H, 0.45);
+}
+
+double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
+                   double size) {
+  if (text.empty()) return y;
+  std::string line;
+  for (const std::string& word : SplitWords(text)) {
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && g.TextWidth(joined, false, size) > maxWidth) {
+      g.DrawText(line, color, taLeft, false, x, y, size);
+      y += size + 2;
+      line = word;
+    } else {
+      line = joined;
+    }
+  }
+  if (!line.empty()) {
+    g.DrawText(line, color, taLeft, false, x, y, size);
+    y += size + 2;
+  }
+  return y;
+}
+
+void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& lines) {
+  if (line.empty()) return;
+  std::string current;
+  bool wrapped = false;
+  for (const std::string& word : SplitWords(line)) {
+    if (current.empty()) {
+      current = word;
+    } else if (static_cast<int>(current.size() + word.size()) + 1 > maxChars) {
+      lines.push_back(current);
+      wrapped = true;
+      current = "  " + word;
+    } else {
+      current += " " + word;
+    }
+  }
+  if (!current.empty() || wrapped) lines.push_back(current);
+}
+
+void DrawPlayArea(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const TCribGame& game = *c.Game;
+  const TRectF& p = layout.PlayRect;
+  const TRectF& d = layout.DeckRect;
+  g.FillRoundRect(ColPlayArea, p.X, p.Y, p.W, p.H, 10);
+  const double mh = 0.55 * p.H;
+  const double mw = mh * CardAspect;
+  const TPhase phase = game.Phase;
+  if (phase == phDiscard || phase == phCut || phase == phPlay) DrawCrib(g, c, p, mw, mh);
+  if (phase == phDiscard) DrawDiscardPrompt(g, c, p, mw);
+  if (PlayOrShow(phase)) DrawCountCards(g, c, layout, mw);
+  if (phase == phPlay) DrawCount(g, c, p, d);
+  if (phase == phCut) DrawDeckToCut(g, d);
+  if (PlayOrShow(phase) && game.Starter >= 0) DrawStarter(g, c, layout);
+}
+
+void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const TCribGame& game = *c.Game;
+  const int own = OwnSeat(c);
+  if (game.Phase == phShow || own < 0 || own >= 4) return;
+  const int n = game.HandCount[own];
+  const TRectF& h = layout.HandRect;
+  const double pitch = layout.CardW + layout.CardGap;
+  const double x0 = h.X + (h.W - pitch * n) / 2;
+  const bool veil = game.Phase == phPlay && game.Turn == own;
+  for (int i = 0; i < n; ++i) {
+    const bool selected = i == c.Sel1 || i == c.Sel2;
+    const bool dimmed = veil && !game.CanPlayCard(own, i);
+    DrawCardSlot(g, game.Hands[own][i], RectF(x0 + i * pitch, h.Y, layout.CardW, layout.CardH),
+                 true, selected, dimmed);
+  }
+}
+
+void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (layout.Portrait && c.Game->Phase == phShow) return;  // the show panel has its place
+  const TRectF& l = layout.LogRect;
+  g.FillRoundRect(ColPanel, l.X, l.Y, l.W, l.H, 10);
+  g.DrawText("What happened", ColGrey, taLeft, true, l.X + 12, l.Y + 18, 11);
+  const int fit = static_cast<int>(std::trunc((l.H - 36) * 0.0625));
+  const int chars = static_cast<int>(std::trunc((l.W - 20) / (layout.Portrait ? 7.2 : 6.2)));
+  if (fit <= 0) return;
+  std::vector<std::string> lines;
+  for (int i = 0; i < c.LogCount; ++i) WrapWords(c.Log[i], chars, lines);
+  const int first = std::max(0, static_cast<int>(lines.size()) - fit);
+  double y = l.Y + 40;
+  for (std::size_t i = first; i < lines.size(); ++i, y += 16) {
+    g.DrawText(lines[i], ColText, taLeft, false, l.X + 12, y, 12);
+  }
+}
+
+void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const std::string text = c.DealBannerText();
+  if (text.empty()) return;
+  const TRectF& p = layout.PlayRect;
+  g.DrawText(text, ColGold, taCenter, true, p.X + p.W / 2, p.Y + p.H / 2, 22);
+}
+
+void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (c.Notice.empty()) return;
+  g.DrawText(c.Notice, ColRed, taCenter, false, layout.Width / 2.0, 0.045 * layout.Height, 13);
+}
+
+void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
+  // [board] The pegging board goes here.
+  DrawPlayArea(g, c, layout);
+  DrawHand(g, c, layout);
+  // [show] In the show phase the show panel goes here.
+  DrawNarration(g, c, layout);
+  DrawDealBanner(g, c, layout);
+  // [result] The end-of-game result goes here.
+  DrawNotice(g, c, layout);
+  // [chat] The chat panel or the unread-chat dot goes here.
+  DrawRegions(g, c, true);
+  // [perfect] While the perfect-hand celebration runs, its overlay goes here.
+}
+
+void DrawScreen(TGfx& g, const TCribController& c) {
+  const TCribLayout layout = c.Layout;
+  switch (c.Mode) {
+    case mdMenu:
+      DrawMenu(g, c, layout);
+      break;
+    case mdPlaying:
+    case mdOver:
+      DrawTable(g, c, layout);
+      break;
+    case mdOnline:
+    case mdCampaign:
+      // [online] [campaign] Until their own screens exist: the background and the regions,
+      // so every button stays visible and usable.
+      g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
+      DrawRegions(g, c, false);
+      break;
+  }
+}
+
+}  // namespace pegloft
