@@ -201,7 +201,8 @@ class TextIniFiles : public ::testing::Test {
 
 TEST_F(TextIniFiles, WriteCreatesDirectoriesAndReadsBackExactBytes) {
   const std::string path = Dir + "a/b/settings.ini";
-  const std::string text("[s]\r\nk=v\0w\n\xff", 14);
+  const char raw[] = "[s]\r\nk=v\0w\n\xff";  // an inner NUL and a non-UTF-8 byte
+  const std::string text(raw, sizeof raw - 1);
   ASSERT_TRUE(WriteFileAtomic(path, text));
   EXPECT_EQ(Slurp(path), text);
   EXPECT_EQ(Mode(path), 0600u);
