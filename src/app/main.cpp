@@ -1,12 +1,18 @@
+// Program entry: the command-line switches first, without any display, then
+// the window and the toolkit's event loop.
+#include <QApplication>
 #include <iostream>
 
-#include "PegloftVersion.h"
 #include "app/CommandLine.h"
+#include "app/FrmMain.h"
 
 int main(int argc, char** argv) {
   const int code = pegloft::HandleCommandLine(argc, argv, std::cout);
   if (code >= 0) return code;
-  // The window is not built yet: say which version this is.
-  std::cout << "Pegloft " << PEGLOFT_VERSION << '\n';
-  return 0;
+  // The name also names the per-user configuration directory.
+  QApplication::setApplicationName(QStringLiteral("pegloft"));
+  QApplication app(argc, argv);
+  pegloft::TfrmMain window;
+  window.show();
+  return QApplication::exec();
 }

@@ -1,0 +1,213 @@
+#include "app/FrmMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "app/KeyNames.h"
+#include "core/CribController.h"
+#include "gfx/CribRender.h"
+#include "gfx/LclGfx.h"
+#include "sound/CribSound.h"
+
+namespace pegloft {
+
+namespace {
+
+std::int64_t MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string LoadSoundResource(const std::string& name) {
+  std::string base = name.substr(0, name.rfind('.'));
+  std::transform(base.begin(), base.end(), base.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  QFile file(QStringLiteral(":/SND_") + QString::fromStdString(base));
+  if (base.empty() || !file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return bytes.toStdString();
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+  // The whole surface is repainted from the bitmap: no background fill first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+  if (OnPaint) OnPaint();
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  if (OnLeftDown) OnLeftDown(p.x(), p.y());
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+  resize(ClientWidth, ClientHeight);
+  pbTable_ = new TPaintBox(this);
+  pbTable_->setGeometry(0, 0, ClientWidth, ClientHeight);
+  setFocusPolicy(Qt::StrongFocus);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::FormCreate() {
+  setWindowTitle(QStringLiteral("Pegloft"));
+  bitmap_ = std::make_unique<QImage>();
+  gfx_ = std::make_unique<TLclGfx>();
+  frameTimer_ = new QTimer(this);
+  frameTimer_->setInterval(FrameInterval);
+  connect(frameTimer_, &QTimer::timeout, this, [this] { FrameTick(); });
+  networkTimer_ = new QTimer(this);
+  networkTimer_->setInterval(NetworkInterval);
+  connect(networkTimer_, &QTimer::timeout, this, [this] { NetworkPoll(); });
+  LoadIcon();
+  controller_ = std::make_unique<TCribController>();
+  InstallCallbacks();
+  pbTable_->OnPaint = [this] { PaintTable(); };
+  pbTable_->OnLeftDown = [this](int x, int y) { controller_->Click(x, y); };
+  controller_->Resize(pbTable_->width(), pbTable_->height());
+  controller_->Start();
+}
+
+void TfrmMain::FormDestroy() {
+  frameTimer_->stop();
+  // Paints and clicks that still arrive while Qt tears the children down must not
+  // reach the freed controller.
+  pbTable_->OnPaint = nullptr;
+  pbTable_->OnLeftDown = nullptr;
+  controller_.reset();
+  gfx_.reset();
+  bitmap_.reset();
+}
+
+void TfrmMain::LoadIcon() {
+  InitPegloftAssets();
+  const QIcon icon(QStringLiteral(":/PEGLOFT_ICO"));
+  if (icon.isNull() || icon.availableSizes().isEmpty()) return;  // keep the default icon
+  QApplication::setWindowIcon(icon);
+  setWindowIcon(icon);
+}
+
+void TfrmMain::InstallCallbacks() {
+  TCribController& c = *controller_;
+  c.OnChange = [this] { ControllerChanged(); };
+  // The link factory stays unassigned until online play is built, so the menu
+  // offers no online game.
+  c.OnAskText = [this](int tag, const std::string& prompt, const std::string& defaultText) {
+    AskText(tag, prompt, defaultText);
+  };
+  c.OnCopyText = [](const std::string& s) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(s));
+  };
+  c.OnSound = [this](TSoundKind kind) { SoundRequested(kind); };
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  const std::string name = KeyName(event->key(), event->modifiers());
+  if (name.empty()) {
+    event->ignore();
+    return;
+  }
+  controller_->KeyPress(name);
+  event->accept();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  pbTable_->setGeometry(rect());
+  if (controller_) controller_->Resize(pbTable_->width(), pbTable_->height());
+}
+
+void TfrmMain::PaintTable() {
+  const QSize size = pbTable_->size();
+  if (bitmap_->size() != size) {
+    *bitmap_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  }
+  {
+    QPainter canvas(bitmap_.get());
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    gfx_->SetCanvas(&canvas);
+    DrawScreen(*gfx_, *controller_);
+    gfx_->SetCanvas(nullptr);
+  }
+  QPainter box(pbTable_);
+  box.drawImage(0, 0, *bitmap_);
+  ++paints_;
+  if (OnPainted) OnPainted();
+}
+
+bool TfrmMain::FrameTimerActive() const { return frameTimer_->isActive(); }
+bool TfrmMain::NetworkTimerActive() const { return networkTimer_->isActive(); }
+
+void TfrmMain::FrameTick() {
+  const std::int64_t now = MonotonicMs();
+  ++ticks_;
+  controller_->Tick(static_cast<std::int32_t>(now - lastFrame_));
+  lastFrame_ = now;
+  if (!controller_->IsAnimating()) frameTimer_->stop();
+  pbTable_->update();
+}
+
+void TfrmMain::NetworkPoll() {
+  controller_->PollNetwork(NetworkInterval);
+  if (!controller_->IsOnline()) networkTimer_->stop();
+}
+
+void TfrmMain::ControllerChanged() {
+  if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
+  if (controller_->IsAnimating() && !frameTimer_->isActive()) {
+    lastFrame_ = MonotonicMs();
+    frameTimer_->start();
+  }
+  pbTable_->update();
+}
+
+void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& defaultText) {
+  pendingTag_ = tag;
+  pendingPrompt_ = prompt;
+  pendingDefault_ = defaultText;
+  // Never open a modal dialog inside a controller operation: queue it. A request
+  // that arrives before the queued call runs replaces the earlier one.
+  if (questionQueued_) return;
+  questionQueued_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { ShowPendingQuestion(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::ShowPendingQuestion() {
+  questionQueued_ = false;
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(this, QStringLiteral("Pegloft"), QString::fromStdString(pendingPrompt_),
+                            QLineEdit::Normal, QString::fromStdString(pendingDefault_), &ok);
+  if (ok && controller_) controller_->AnswerText(pendingTag_, text.toStdString());
+}
+
+void TfrmMain::SoundRequested(int kind) {
+  if (!SoundLoader()) SetSoundLoader(LoadSoundResource);
+  PlayEffect(static_cast<TSoundKind>(kind));
+}
+
+}  // namespace pegloft

@@ -1,0 +1,92 @@
+// The one top-level window: it owns the controller, the canvas backend and
+// the off-screen bitmap, turns toolkit events into controller calls and
+// paints by handing both to the renderer. No game logic lives here.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace pegloft {
+
+class TCribController;
+class TLclGfx;
+
+// The paint surface that fills the window's client area.
+class TPaintBox final : public QWidget {
+ public:
+  explicit TPaintBox(QWidget* parent);
+  std::function<void()> OnPaint;
+  std::function<void(int x, int y)> OnLeftDown;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class TfrmMain final : public QWidget {
+ public:
+  static constexpr int ClientWidth = 1100;
+  static constexpr int ClientHeight = 760;
+  static constexpr int FrameInterval = 16;
+  static constexpr int NetworkInterval = 50;
+
+  explicit TfrmMain(QWidget* parent = nullptr);
+  ~TfrmMain() override;
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  TCribController& Controller() { return *controller_; }
+  TPaintBox& PaintBox() { return *pbTable_; }
+  // The last painted screen.
+  const QImage& Bitmap() const { return *bitmap_; }
+  bool FrameTimerActive() const;
+  bool NetworkTimerActive() const;
+  // Paints and frame ticks so far: lets tests see that an idle window does nothing.
+  std::int64_t PaintCount() const { return paints_; }
+  std::int64_t TickCount() const { return ticks_; }
+  // Called after every completed paint (tests and the start-up benchmark).
+  std::function<void()> OnPainted;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void LoadIcon();
+  void InstallCallbacks();
+  void PaintTable();
+  void FrameTick();
+  void NetworkPoll();
+  void ControllerChanged();
+  void AskText(int tag, const std::string& prompt, const std::string& defaultText);
+  void ShowPendingQuestion();
+  void SoundRequested(int kind);
+
+  TPaintBox* pbTable_ = nullptr;  // owned by Qt as a child
+  QTimer* frameTimer_ = nullptr;  // children too: they go with the window
+  QTimer* networkTimer_ = nullptr;
+  std::unique_ptr<QImage> bitmap_;
+  std::unique_ptr<TLclGfx> gfx_;
+  std::unique_ptr<TCribController> controller_;
+  std::int64_t lastFrame_ = 0;
+  int pendingTag_ = 0;
+  std::string pendingPrompt_;
+  std::string pendingDefault_;
+  bool questionQueued_ = false;
+  std::int64_t paints_ = 0;
+  std::int64_t ticks_ = 0;
+};
+
+// The window's sound loader: "deal.wav" -> the embedded resource SND_DEAL,
+// or an empty string when there is none.
+std::string LoadSoundResource(const std::string& name);
+
+}  // namespace pegloft

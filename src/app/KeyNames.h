@@ -1,0 +1,14 @@
+// Key names the controller understands, from toolkit key codes.
+#pragma once
+
+#include <Qt>
+#include <string>
+
+namespace pegloft {
+
+// The name for a key ("Enter", "Escape", "ArrowUp", "ArrowDown", "1".."5",
+// "a".."z"), or empty when the key has none or Ctrl or Alt is held. Shift
+// does not matter; keypad digits are keys of their own and have no name.
+std::string KeyName(int key, Qt::KeyboardModifiers modifiers);
+
+}  // namespace pegloft
