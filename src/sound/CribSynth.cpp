@@ -247,6 +247,8 @@ TSamples SynthSamples(TSoundKind kind, double& gain) {
       {SkunkLength, 0.7}, {0.95, 0.55}, {0.14, 0.6}, {0.36, 0.5}, {0.12, 0.5}, {0.7, 0.5},
       {0.16, 0.4},        {1.4, 0.55},  {1.3, 0.5},  {0.65, 0.4}, {5.2, 0.7},
   };
+  gain = 1;
+  if (kind < 0 || kind >= SoundKindCount) return {};
   TSamples b = NewSamples(shape[kind].Length);
   gain = shape[kind].Gain;
   switch (kind) {
