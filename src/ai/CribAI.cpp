@@ -177,10 +177,13 @@ double PlayDanger(const TCribGame& game, int seat, int newCount, int card) {
 
 void ChooseDiscard(const TCribGame& game, int seat, TRng& rng, TSkill skill, int& i, int& j) {
   const TDiscardParams& params = DiscardParams(skill);
-  const int n = game.HandCount[seat];
   const bool two = game.DiscardCount() == 2;
-  i = 0;
-  j = two ? 1 : -1;
+  i = -1;
+  j = -1;
+  // Only a full hand before its discard can be judged; anything else would
+  // leave fewer than four cards to keep.
+  if (seat < 0 || seat >= game.Players || game.HandCount[seat] != 4 + game.DiscardCount()) return;
+  const int n = game.HandCount[seat];
   bool first = true;
   double best = 0;
   auto consider = [&](int ci, int cj) {
@@ -202,6 +205,7 @@ void ChooseDiscard(const TCribGame& game, int seat, TRng& rng, TSkill skill, int
 }
 
 int ChoosePlay(const TCribGame& game, int seat, TRng& rng, TSkill skill) {
+  if (seat < 0 || seat >= game.Players) return -1;
   int legal[6];
   int count = 0;
   for (int k = 0; k < game.HandCount[seat]; ++k)

@@ -51,6 +51,7 @@ struct TGameSpec {
 struct TTally {
   long long Games = 0;
   long long Deals = 0;
+  long long FinalScores = 0;
   std::vector<TEntrantStats> Entrants;
   std::string Failure;  // the record of a game that stalled
 };
@@ -131,11 +132,13 @@ void PlayGame(const TArenaConfig& config, const TGameSpec& spec, TTally& tally) 
   CreditEnd(game, entrantOfSide, tally);
   ++tally.Games;
   tally.Deals += game.HandNo;
+  for (int s = 0; s < game.SideCount(); ++s) tally.FinalScores += game.Scores[s];
 }
 
 void Merge(TTally& into, const TTally& from) {
   into.Games += from.Games;
   into.Deals += from.Deals;
+  into.FinalScores += from.FinalScores;
   if (into.Failure.empty()) into.Failure = from.Failure;
   for (size_t e = 0; e < into.Entrants.size(); ++e) {
     TEntrantStats& a = into.Entrants[e];
@@ -359,6 +362,7 @@ TArenaResult RunArena(const TArenaConfig& config) {
   TArenaResult result;
   result.Games = tallies[0].Games;
   result.Deals = tallies[0].Deals;
+  result.FinalScores = tallies[0].FinalScores;
   result.Entrants = tallies[0].Entrants;
   result.Failure = tallies[0].Failure;
   result.Seconds =

@@ -41,6 +41,7 @@ struct TEntrantStats {
 struct TArenaResult {
   long long Games = 0;
   long long Deals = 0;
+  long long FinalScores = 0;  // every side's final score, summed over the games
   std::vector<TEntrantStats> Entrants;
   std::string Failure;  // record of the first game in which a move was refused
   double Seconds = 0;

@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AiTestUtil.h"
+#include "Arena.h"
+#include "ai/CribAI.h"
+
+namespace pegloft {
+namespace {
+
+using test::Advanced;
+using test::Cd;
+using test::PlayPosition;
+
+constexpr TSkill AllSkills[] = {skEasy, skNormal, skPegger, skGreedy, skDefender, skSharp};
+
+// ---------------------------------------------------------------- crib rules
+
+TEST(CribGuess, ValuesOfOneAndTwoCards) {
+  struct Case {
+    const char* a;
+    const char* b;  // nullptr: a single card
+    double value;
+  };
+  const Case cases[] = {
+      {"5H", nullptr, 1.0}, {"4C", nullptr, 0.3}, {"6S", nullptr, 0.3}, {"KD", nullptr, 0.0},
+      {"AC", nullptr, 0.0}, {"5C", "5D", 3.2},  // pair and a Five (counted once)
+      {"5C", "KC", 3.4},                        // fifteen, a Five, same suit
+      {"7H", "8H", 2.8},                        // fifteen, neighbours, same suit
+      {"10C", "JD", 0.6},                       // ranks one apart only
+      {"3C", "5D", 1.5},                        // a Five, two apart
+      {"6S", "9S", 2.2},                        // fifteen three apart, same suit
+      {"QC", "KC", 0.8},                        // tens that are neighbours but no fifteen
+      {"AC", "9D", 0.0},
+  };
+  for (const Case& c : cases) {
+    const double value = CribGuess(Cd(c.a), c.b ? Cd(c.b) : -1);
+    EXPECT_NEAR(value, c.value, 1e-9) << c.a << " " << (c.b ? c.b : "-");
+  }
+}
+
+TEST(KeepBonus, PairsNeighboursAndFifteens) {
+  struct Case {
+    THand4 kept;
+    double bonus;
+  };
+  const Case cases[] = {
+      {{Cd("5C"), Cd("5D"), Cd("5H"), Cd("JS")}, 2.1},  // three pairs, three fifteens
+      {{Cd("AC"), Cd("2D"), Cd("3H"), Cd("4S")}, 0.9},  // three neighbour pairs
+      {{Cd("7C"), Cd("8D"), Cd("8H"), Cd("9S")}, 2.1},  // 7-8 and 8-9 twice, a pair, 7+8 twice
+      {{Cd("2C"), Cd("6D"), Cd("10H"), Cd("KS")}, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(KeepBonus(c.kept), c.bonus, 1e-9);
+}
+
+TEST(CribSim, DrawsOnlyUnseenCardsAndRewardsGoodDiscards) {
+  TCribGame game;
+  game.NewGame(2, false, 121, 11656);  // seat 0 holds 4H 5C 5D 5S 9S JH
+  const auto& hand = game.Hands[0];
+  ASSERT_EQ(hand[1], Cd("5C"));
+  ASSERT_EQ(hand[2], Cd("5D"));
+  TRng rng;
+  SetSeed(rng, 99);
+  const TRng start = rng;
+  const double fives = CribSim(game, 0, hand[1], hand[2], rng);
+  // Two cards placed: three draws (two crib cards and the starter) per trial.
+  EXPECT_EQ(rng.State, Advanced(start, 200 * 3).State);
+  const double poor = CribSim(game, 0, hand[4], hand[0], rng);  // 9S 4H
+  // Two Fives alone are worth 2 and usually make more with tens; 9-4 rarely scores.
+  EXPECT_GT(fives, 6.0);
+  EXPECT_LT(poor, fives - 2.0);
+
+  // With a single card the simulation completes the crib with three cards.
+  TCribGame three;
+  three.NewGame(3, false, 121, 11656);
+  TRng r3 = start;
+  const double one = CribSim(three, 0, three.Hands[0][0], -1, r3);
+  EXPECT_EQ(r3.State, Advanced(start, 200 * 4).State);
+  EXPECT_GE(one, 0.0);
+  EXPECT_LE(one, 29.0);
+}
+
+TEST(PlayDanger, CountsFifteensThirtyOnesAndPairsAmongUnseenCards) {
+  // Hand 5C 9D KS on a count of 8 (8H), starter 2C. Playing the Five makes 13:
+  // the three unseen Twos make fifteen and the three other Fives pair it.
+  const TCribGame game = PlayPosition({"5C", "9D", "KS"}, {"8H"}, "2C");
+  EXPECT_NEAR(PlayDanger(game, 0, 13, Cd("5C")), 6.0 / 47.0, 1e-12);
+  // The King makes 18: only the other Kings pair it.
+  EXPECT_NEAR(PlayDanger(game, 0, 18, Cd("KS")), 3.0 / 47.0, 1e-12);
+  // On 21 every unseen ten-card makes 31: 15 of them (KS is held) plus 3 Nines.
+  EXPECT_NEAR(PlayDanger(game, 0, 21, Cd("9D")), 18.0 / 47.0, 1e-12);
+}
+
+// ------------------------------------------------------------------ discards
+
+// The discard rule written out plainly, with its own copy of the weights.
+struct TOracleWeights {
+  double own, opp, hand, keep;
+};
+constexpr TOracleWeights OracleWeights[] = {
+    {0, 0, 1, 0},     {1, 1, 1, 0},     {0.4, 0.4, 1, 0.5},
+    {1.4, 0, 1.2, 0}, {1.1, 1.8, 1, 0}, {1, 1, 1, 0},
+};
+
+double OracleValue(const TCribGame& g, int seat, int i, int j, TSkill skill, TRng& rng) {
+  const int n = g.HandCount[seat];
+  THand4 kept{};
+  int k = 0;
+  for (int h = 0; h < n; ++h)
+    if (h != i && h != j) kept[k++] = g.Hands[seat][h];
+  int sum = 0;
+  int unseen = 0;
+  for (int c = 0; c < 52; ++c) {
+    bool held = false;
+    for (int h = 0; h < n; ++h) held = held || g.Hands[seat][h] == c;
+    if (held) continue;
+    ++unseen;
+    sum += ScoreHand(kept, c, false).Total;
+  }
+  const TOracleWeights& w = OracleWeights[skill];
+  const double handValue = static_cast<double>(sum) / unseen * w.hand;
+  const int a = g.Hands[seat][i];
+  const int b = j >= 0 ? g.Hands[seat][j] : -1;
+  const double crib = skill == skSharp ? CribSim(g, seat, a, b, rng) : CribGuess(a, b);
+  double value = seat == g.Dealer ? handValue + w.own * crib : handValue - w.opp * crib;
+  if (w.keep > 0) value += KeepBonus(kept) * w.keep;
+  return value;
+}
+
+TEST(ChooseDiscard, PicksTheFirstBestCandidateForEverySkillAndTableSize) {
+  struct Table {
+    int players;
+    bool teams;
+  };
+  const Table tables[] = {{2, false}, {3, false}, {4, true}};
+  int ties = 0;
+  int dealerChoices = 0;
+  for (const Table& t : tables)
+    for (int seed = 1; seed <= 5; ++seed) {
+      TCribGame game;
+      game.NewGame(t.players, t.teams, 121, seed * 7919);
+      for (int seat = 0; seat < t.players; ++seat)
+        for (const TSkill skill : AllSkills) {
+          TRng rng;
+          SetSeed(rng, seed * 31 + seat);
+          TRng oracleRng = rng;
+          int i = -2, j = -2;
+          ChooseDiscard(game, seat, rng, skill, i, j);
+
+          int bi = -1, bj = -1, bestCount = 0;
+          double best = 0;
+          const int n = game.HandCount[seat];
+          for (int ci = 0; ci < n; ++ci)
+            for (int cj = (t.players == 2 ? ci + 1 : -1); cj < (t.players == 2 ? n : 0); ++cj) {
+              const double v = OracleValue(game, seat, ci, cj, skill, oracleRng);
+              if (bi < 0 || v > best) {
+                bi = ci, bj = cj, best = v, bestCount = 1;
+              } else if (v == best) {
+                ++bestCount;
+              }
+            }
+          EXPECT_EQ(i, bi) << "players " << t.players << " seed " << seed << " seat " << seat
+                           << " skill " << skill;
+          EXPECT_EQ(j, bj) << "players " << t.players << " seed " << seed << " seat " << seat
+                           << " skill " << skill;
+          EXPECT_EQ(rng.State, oracleRng.State) << "draws out of order, skill " << skill;
+          ties += bestCount > 1;
+          dealerChoices += seat == game.Dealer;
+        }
+    }
+  // The fixtures must exercise equal values and both sides of the crib.
+  EXPECT_GT(ties, 0);
+  EXPECT_GT(dealerChoices, 0);
+}
+
+TEST(ChooseDiscard, EasyIgnoresWhoseCribItFeeds) {
+  for (int seed = 1; seed <= 20; ++seed) {
+    TCribGame game;
+    game.NewGame(2, false, 121, seed);
+    TRng rng;
+    int i1, j1, i2, j2;
+    ChooseDiscard(game, 0, rng, skEasy, i1, j1);
+    game.Dealer = 1 - game.Dealer;
+    ChooseDiscard(game, 0, rng, skEasy, i2, j2);
+    EXPECT_EQ(i1, i2);
+    EXPECT_EQ(j1, j2);
+  }
+}
+
+TEST(ChooseDiscard, RefusesHandsThatAreNotAwaitingADiscard) {
+  TCribGame game;
+  game.NewGame(2, false, 121, 5);
+  TRng rng;
+  int i = 0, j = 0;
+  ChooseDiscard(game, 7, rng, skNormal, i, j);
+  EXPECT_EQ(i, -1);
+  EXPECT_EQ(j, -1);
+  ASSERT_TRUE(game.Discard(0, 0, 1));
+  ChooseDiscard(game, 0, rng, skSharp, i, j);  // four cards left: nothing to judge
+  EXPECT_EQ(i, -1);
+  EXPECT_EQ(j, -1);
+}
+
+// --------------------------------------------------------------------- plays
+
+int PlayWithSeed(const TCribGame& game, TSkill skill, int seed) {
+  TRng rng;
+  SetSeed(rng, seed);
+  return ChoosePlay(game, 0, rng, skill);
+}
+
+TEST(ChoosePlay, LeadingWithAKingAndAThree) {
+  const TCribGame game = PlayPosition({"3D", "KC"}, {}, "7S");
+  int randomLeads = 0;
+  for (int seed = 1; seed <= 200; ++seed) {
+    // Normal: the King costs (10 div 4) x 4 = 8, the Three nothing.
+    EXPECT_EQ(PlayWithSeed(game, skNormal, seed), 0);
+    // Greedy adds the pips, so the King wins unless its 10% random play comes up.
+    TRng rng;
+    SetSeed(rng, seed);
+    TRng peek = rng;
+    const bool random = Next(peek, 100) < 10;
+    const int pick = ChoosePlay(game, 0, rng, skGreedy);
+    randomLeads += random;
+    if (!random) {
+      EXPECT_EQ(pick, 1) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(randomLeads, 0);
+  EXPECT_LT(randomLeads, 50);
+}
+
+TEST(ChoosePlay, PegPointsOutweighTraps) {
+  // On 8 the Seven makes fifteen; the Two would leave 10, the King 18.
+  const TCribGame fifteen = PlayPosition({"2D", "7C", "KS"}, {"8H"}, "AC");
+  // On 21 the Queen makes 31 and the Four pairs the last card, 2 points each;
+  // the Six makes 27 and scores nothing.
+  const TCribGame pair = PlayPosition({"4C", "6D", "QS"}, {"10H", "7C", "4H"}, "AC");
+  for (int seed = 1; seed <= 50; ++seed)
+    for (const TSkill skill : {skNormal, skDefender, skSharp}) {
+      EXPECT_EQ(PlayWithSeed(fifteen, skill, seed), 1) << skill;
+      EXPECT_NE(PlayWithSeed(pair, skill, seed), 1) << skill;
+    }
+}
+
+TEST(ChoosePlay, DangerSteersSharpAwayFromEasyFifteens) {
+  // On 8, the Three makes 11 (four unseen Fours make fifteen, three Threes
+  // pair it); a Nine makes 17, and only the last Nine could pair it.
+  const TCribGame game = PlayPosition({"3S", "9C", "9D", "9H"}, {"8H"}, "KD");
+  int normalThrees = 0;
+  for (int seed = 1; seed <= 100; ++seed) {
+    EXPECT_NE(PlayWithSeed(game, skSharp, seed), 0) << seed;
+    normalThrees += PlayWithSeed(game, skNormal, seed) == 0;
+  }
+  // Without the danger term the Three is just as good.
+  EXPECT_GT(normalThrees, 0);
+}
+
+TEST(ChoosePlay, EasyPlaysEveryLegalCardAndNothingElse) {
+  // On 25 only the Ace, Three and Six fit.
+  const TCribGame game = PlayPosition({"AC", "3D", "6H", "8S"}, {"10H", "10C", "5D"}, "KD");
+  int picked[4] = {};
+  for (int seed = 1; seed <= 300; ++seed) ++picked[PlayWithSeed(game, skEasy, seed)];
+  EXPECT_EQ(picked[3], 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GT(picked[k], 60) << k;
+    EXPECT_LT(picked[k], 140) << k;
+  }
+}
+
+TEST(ChoosePlay, EqualScoresGoToTheEarlierCard) {
+  // Four Nines score alike; only the tie-breaking draws differ, and a card
+  // replaces the best so far only with a strictly greater total.
+  const TCribGame game = PlayPosition({"9C", "9D", "9H", "9S"}, {"KH"}, "2D");
+  for (int seed = 1; seed <= 60; ++seed) {
+    TRng rng;
+    SetSeed(rng, seed);
+    TRng peek = rng;
+    int expected = 0, best = -1;
+    for (int k = 0; k < 4; ++k) {
+      const int r = Next(peek, 3);
+      if (r > best) best = r, expected = k;
+    }
+    EXPECT_EQ(ChoosePlay(game, 0, rng, skNormal), expected) << seed;
+  }
+}
+
+TEST(ChoosePlay, NoPlayableCardMeansNoMove) {
+  TCribGame game = PlayPosition({"10C", "JD", "KH"}, {"10H", "10D", "9C"}, "AD");
+  game.Turn = 0;
+  for (const TSkill skill : AllSkills) {
+    TRng rng;
+    const TRng before = rng;
+    EXPECT_EQ(ChoosePlay(game, 0, rng, skill), -1);
+    EXPECT_EQ(rng.State, before.State);
+    int seat = -1;
+    TCribMove move;
+    EXPECT_FALSE(ChooseMove(game, rng, skill, seat, move));
+  }
+}
+
+// Where the generator stands after each kind of decision: the campaign's hint
+// and online play replay decisions from a copied generator.
+TEST(Decisions, DrawFromTheGeneratorInTheDocumentedAmount) {
+  TCribGame two;
+  two.NewGame(2, false, 121, 11656);
+  TCribGame three;
+  three.NewGame(3, false, 121, 11656);
+  const TCribGame play = PlayPosition({"AC", "3D", "6H", "8S"}, {"10H", "10C", "5D"}, "KD");
+  TRng seedRng;
+  SetSeed(seedRng, 4242);
+  for (const TSkill skill : AllSkills) {
+    int i, j;
+    TRng rng = seedRng;
+    ChooseDiscard(two, 0, rng, skill, i, j);
+    EXPECT_EQ(rng.State, Advanced(seedRng, skill == skSharp ? 15 * 200 * 3 : 0).State) << skill;
+    rng = seedRng;
+    ChooseDiscard(three, 1, rng, skill, i, j);
+    EXPECT_EQ(rng.State, Advanced(seedRng, skill == skSharp ? 5 * 200 * 4 : 0).State) << skill;
+
+    // Three legal cards: one draw for a random card, else one per card, after
+    // the random-play roll for skills that have one.
+    rng = seedRng;
+    ChoosePlay(play, 0, rng, skill);
+    TRng peek = seedRng;
+    const int percent = PlayParams(skill).RandomPercent;
+    int draws = 3;
+    if (skill == skEasy) draws = 1;
+    if (percent > 0) draws = 1 + (Next(peek, 100) < percent ? 1 : 3);
+    EXPECT_EQ(rng.State, Advanced(seedRng, draws).State) << skill;
+  }
+  TRng rng = seedRng;
+  three.Discard(0, 0, -1), three.Discard(1, 0, -1), three.Discard(2, 0, -1);
+  ASSERT_EQ(three.Phase, phCut);
+  const int cut = ChooseCut(three, rng);
+  EXPECT_EQ(rng.State, Advanced(seedRng, 1).State);
+  EXPECT_GE(cut, 0);
+  EXPECT_LT(cut, three.CardsLeft());
+}
+
+// --------------------------------------------------------------- whole games
+
+// Plays a game to the end with the given skill in every seat; false if a
+// computer move was ever refused.
+bool PlayOut(TCribGame& game, TRng& rng, TSkill skill) {
+  for (int moves = 0; !game.IsOver(); ++moves)
+    if (moves > 5000 || !MakeMove(game, rng, skill)) return false;
+  return true;
+}
+
+TEST(Games, EverySkillIsDeterministicAtEveryTableSize) {
+  struct Table {
+    int players;
+    bool teams;
+    bool muggins;
+  };
+  const Table tables[] = {{2, false, false}, {3, false, true}, {4, true, false}};
+  for (const Table& t : tables)
+    for (const TSkill skill : AllSkills) {
+      std::string records[2];
+      for (std::string& record : records) {
+        TCribGame game;
+        game.NewGame(t.players, t.teams, 61, 2024);
+        game.Muggins = t.muggins;
+        TRng rng;
+        SetSeed(rng, 77);
+        ASSERT_TRUE(PlayOut(game, rng, skill)) << game.RecordText();
+        EXPECT_GE(game.Winner, 0);
+        record = game.RecordText();
+      }
+      EXPECT_EQ(records[0], records[1]) << "skill " << skill << ", players " << t.players;
+    }
+}
+
+TEST(Games, ComputersClaimExactlyAndAreNeverMuggined) {
+  for (const TSkill skill : AllSkills) {
+    TCribGame game;
+    game.NewGame(2, false, 121, 3 + skill);
+    game.Muggins = true;
+    TRng rng;
+    SetSeed(rng, 5);
+    int claims = 0;
+    while (!game.IsOver()) {
+      if (game.Phase == phShow && game.Claimed < 0) {
+        int seat = -1;
+        TCribMove move;
+        TRng peek = rng;
+        ASSERT_TRUE(ChooseMove(game, peek, skill, seat, move));
+        EXPECT_EQ(seat, game.ShowSeat);
+        EXPECT_EQ(move.Kind, mkClaim);
+        EXPECT_EQ(move.A, game.ShowScore.Total);
+        ++claims;
+      }
+      ASSERT_TRUE(MakeMove(game, rng, skill));
+    }
+    EXPECT_GT(claims, 4);
+    EXPECT_EQ(game.Moves.find('g'), std::string::npos) << game.RecordText();
+  }
+}
+
+// Drives a muggins game until a hand worth something awaits its claim.
+TCribGame ShortClaimPosition(int players, bool teams) {
+  TCribGame game;
+  game.NewGame(players, teams, 121, 41);
+  game.Muggins = true;
+  TRng rng;
+  while (!(game.Phase == phShow && game.Claimed < 0 && game.ShowScore.Total > 0))
+    if (!MakeMove(game, rng, skNormal)) break;
+  return game;
+}
+
+TEST(Games, MugginsIsCalledOnAShortClaimByTheRightSkills) {
+  struct Table {
+    int players;
+    bool teams;
+  };
+  for (const Table t : {Table{2, false}, Table{4, true}}) {
+    TCribGame game = ShortClaimPosition(t.players, t.teams);
+    ASSERT_EQ(game.Phase, phShow);
+    const int owner = game.ShowSeat;
+    ASSERT_TRUE(game.Claim(owner, game.ShowScore.Total - 1));
+    ASSERT_TRUE(game.MugginsOpen());
+    for (const TSkill skill : AllSkills) {
+      const bool calls = skill != skEasy && skill != skPegger;
+      TRng rng;
+      int seat = -1;
+      TCribMove move;
+      ASSERT_TRUE(ChooseMove(game, rng, skill, seat, move));
+      EXPECT_NE(game.SideOf(seat), game.SideOf(owner));
+      EXPECT_EQ(move.Kind, calls ? mkMuggins : mkContinue) << skill;
+
+      TCribGame after = game;
+      ASSERT_TRUE(MakeMove(after, rng, skill));
+      const int side = game.SideOf(seat);
+      EXPECT_EQ(after.Scores[side], game.Scores[side] + (calls ? 1 : 0)) << skill;
+      EXPECT_EQ(after.MugginsBy, calls ? seat : -2) << skill;
+    }
+  }
+}
+
+TEST(Games, SharpBeatsEasyClearly) {
+  TArenaConfig config;
+  config.Games = 200;
+  config.Seed = 12345;
+  config.Skills = {skSharp, skEasy};
+  const TArenaResult result = RunArena(config);
+  ASSERT_TRUE(result.Failure.empty()) << result.Failure;
+  ASSERT_EQ(result.Games, 200);
+  // Over many series Sharp wins about two games in three.
+  EXPECT_GE(result.Entrants[0].Wins, 120) << "sharp won " << result.Entrants[0].Wins << " of 200";
+}
+
+}  // namespace
+}  // namespace pegloft
