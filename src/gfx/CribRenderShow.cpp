@@ -1,0 +1,213 @@
+// The show panel (the hand being counted, its breakdown, claims and the
+// learning-mode explanation) and the end-of-game result with its skunks.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/CribController.h"
+#include "gfx/CribRender.h"
+#include "gfx/CribRenderParts.h"
+#include "rules/Crib.h"
+
+namespace pegloft {
+
+namespace {
+
+constexpr double kCardRatio = CardAspect;
+constexpr int kPanel = ColPanel;
+constexpr int kText = ColText;
+constexpr int kGrey = ColGrey;
+constexpr int kGold = ColGold;
+constexpr int kRed = ColRed;
+constexpr int kSkunkPanel = 0x34405A;
+constexpr int kSkunkGreen = 0x9BD65A;
+constexpr int kSprayGreen = 0x8CCB45;
+
+// Where the panel puts its title, text column and cards.
+struct TShowGeo {
+  TRectF S;
+  double tx = 0, ty = 0, tw = 0;  // text column: left, first line, width
+  double cx = 0, cy = 0, cw = 0, ch = 0;
+};
+
+TShowGeo ShowGeometry(const TCribController& c, const TCribLayout& l) {
+  TShowGeo geo;
+  geo.S = l.PlayRect;
+  if (l.Portrait) {
+    const TRectF& to = c.ConfigLearning ? l.HandRect : l.LogRect;
+    geo.S.H = to.Y + to.H - geo.S.Y;
+  }
+  const TRectF& S = geo.S;
+  geo.tx = S.X + 16;
+  if (l.Portrait) {
+    geo.cw = (S.W - 66) / 5;
+    geo.ch = geo.cw / kCardRatio;
+    geo.cx = geo.tx;
+    geo.cy = S.Y + 40;
+    geo.tw = S.W - 32;
+    geo.ty = geo.cy + geo.ch + 24;
+  } else {
+    geo.ch = 0.66 * S.H;
+    geo.cw = geo.ch * kCardRatio;
+    geo.cx = S.X + S.W - 16 - 5 * geo.cw - 24 - 14;
+    geo.cy = S.Y + (S.H - geo.ch) / 2;
+    geo.tw = geo.cx - geo.tx - 24;
+    geo.ty = S.Y + 48;
+  }
+  return geo;
+}
+
+std::string MissedLine(int claimed, int total) {
+  return "Claimed " + std::to_string(claimed) + ", " + std::to_string(total - claimed) + " missed";
+}
+
+// Learning mode: the count told item by item; returns the card mask of the
+// newest item.
+int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
+  const TCribGame& game = *c.Game;
+  const THandExplain& e = c.Explain;
+  if (e.Count == 0) {
+    DrawWrapped(g, "Nothing here: no fifteens, pairs, runs, flush or nobs. A zero hand!", kText,
+                geo.tx, geo.ty, geo.tw, 14);
+    return 0;
+  }
+  const int k = std::clamp(c.ExplainStep(), 1, e.Count);
+  const double y = DrawWrapped(g, ExplainText(e, k), kText, geo.tx, geo.ty, geo.tw, 13);
+  if (k >= e.Count)
+    g.DrawText("Total: " + std::to_string(e.Total), kGold, taLeft, true, geo.tx, y + 8, 16);
+  if (game.Muggins && game.Claimed >= 0 && game.Claimed < e.Total)
+    g.DrawText(MissedLine(game.Claimed, e.Total), kRed, taLeft, false, geo.tx, y + 34, 13);
+  return e.Items[k - 1].Cards;
+}
+
+// Muggins before the claim: the owner is asked to count, the others wait.
+void DrawAwaitingClaim(TGfx& g, const TCribController& c, const TShowGeo& geo) {
+  const int seat = c.Game->ShowSeat;
+  if (OwnSeat(c) == seat)
+    g.DrawText("Count it, then claim:", kText, taLeft, false, geo.tx, geo.ty, 14);
+  else
+    g.DrawText(c.SeatName(seat) + " " + c.Verb(seat, "is") + " counting...", kGrey, taLeft, false,
+               geo.tx, geo.ty, 14);
+}
+
+void DrawBreakdown(TGfx& g, const TCribController& c, const TShowGeo& geo) {
+  const TCribGame& game = *c.Game;
+  const THandScore& sc = game.ShowScore;
+  double y = geo.ty;
+  DrawScoreLine(g, "Fifteens", sc.Fifteens, geo.tx, geo.tw, y);
+  DrawScoreLine(g, "Pairs", sc.Pairs, geo.tx, geo.tw, y);
+  DrawScoreLine(g, "Runs", sc.Runs, geo.tx, geo.tw, y);
+  DrawScoreLine(g, "Flush", sc.Flush, geo.tx, geo.tw, y);
+  DrawScoreLine(g, "His nobs", sc.Nobs, geo.tx, geo.tw, y);
+  g.DrawText("Total: " + std::to_string(sc.Total), kGold, taLeft, true, geo.tx, y + 6, 16);
+  if (game.Muggins && game.Claimed < sc.Total) {
+    y += 28;
+    g.DrawText(MissedLine(game.Claimed, sc.Total), kRed, taLeft, false, geo.tx, y + 6, 14);
+  }
+  if (game.MugginsOpen()) {
+    y += 20;
+    if (OwnSeat(c) == game.ShowSeat)
+      g.DrawText("Waiting to see if it is called...", kGrey, taLeft, false, geo.tx, y + 6, 12);
+    else
+      g.DrawText("Call muggins to take them?", kText, taLeft, false, geo.tx, y + 6, 12);
+  }
+}
+
+void DrawShownCards(TGfx& g, const TCribGame& game, const TShowGeo& geo, int mask) {
+  for (int i = 0; i < 4; ++i) {
+    const int card = game.ShowIsCrib ? game.Crib[i] : game.Hands[game.ShowSeat][i];
+    const TRectF r = RectF(geo.cx + i * (geo.cw + 6), geo.cy, geo.cw, geo.ch);
+    DrawCardSlot(g, card, r, true, (mask >> i) & 1, false);
+  }
+  if (game.Starter >= 0) {
+    const TRectF r = RectF(geo.cx + 4 * (geo.cw + 6) + 10, geo.cy, geo.cw, geo.ch);
+    DrawCardSlot(g, game.Starter, r, true, (mask >> 4) & 1, false);
+  }
+}
+
+int SkunkCount(const TCribController& c) {
+  const int side = c.SkunkedSide();
+  return side < 0 ? 0 : c.Game->SkunkLevel(side);
+}
+
+}  // namespace
+
+void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y) {
+  if (value <= 0) return;
+  g.DrawText(label, kText, taLeft, false, x, y, 14);
+  g.DrawText(std::to_string(value), kGold, taRight, true, x + w, y, 14);
+  y += 20;
+}
+
+void DrawShowPanel(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const TCribGame& game = *c.Game;
+  const TShowGeo geo = ShowGeometry(c, layout);
+  g.FillRoundRect(kPanel, geo.S.X, geo.S.Y, geo.S.W, geo.S.H, 10);
+  const std::string title = c.Possessive(game.ShowSeat) + (game.ShowIsCrib ? " crib" : " hand");
+  g.DrawText(title, kText, taLeft, true, geo.tx, geo.S.Y + 24, 16);
+
+  int mask = 0;
+  if (c.IsExplaining())
+    mask = DrawExplaining(g, c, geo);
+  else if (game.Muggins && game.Claimed < 0)
+    DrawAwaitingClaim(g, c, geo);
+  else
+    DrawBreakdown(g, c, geo);
+  DrawShownCards(g, game, geo, mask);
+}
+
+void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  const int n = SkunkCount(c);
+  const double t = c.OverSeconds();
+  const TRectF& P = layout.PlayRect;
+  const double sc = std::min((P.H - 20) / 135, 1.3);
+  const double gy = P.Y + P.H - 12;
+  const double x0 = P.X + P.W + 100 * sc;
+  const double xg = P.X + (n == 2 ? 0.58 : 0.7) * P.W;
+  g.SetClip(P.X, P.Y, P.W, P.H);
+  // The second skunk of a double skunk comes later and stands behind.
+  for (int k = n - 1; k >= 0; --k) {
+    const double tk = k == 0 ? t : t - 0.6;
+    if (tk < 0) continue;
+    const double p = std::min(tk * 0.5, 1.0);
+    const double e = 1 - (1 - p) * (1 - p);
+    const double o = k == 1 ? 120 * sc : 0;
+    const double x = x0 + (xg + o - x0) * e;
+    const double dir = tk < 2.1 ? 1 : -1;
+    const double tail = std::clamp((tk - 2.2) / 0.6, 0.0, 1.0);
+    const double s = k == 1 ? 0.85 * sc : sc;
+    double qx = 0, qy = 0;
+    DrawSkunk(g, tk < 2, x, gy, s, dir, 13 * tk, tail, qx, qy);
+    for (int j = 0; j <= 4 * n + 9; ++j) {
+      const double d = tk - 2.9 - 0.2 * j;
+      if (d <= 0 || d >= 2.4) continue;
+      const int color = MixColor(kSprayGreen, kSkunkPanel, std::min(1.1 * d / 2.4, 1.0));
+      g.FillCircle(color, qx - (85 * d + 14) * s - 7 * (j % 3) * s,
+                   qy + 2 * s - 5 * d * s + 6 * s * std::sin(j + 5 * d),
+                   (2 * (j % 4) + 16 * d + 7) * s);
+    }
+  }
+  g.ResetClip();
+}
+
+void DrawResult(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (c.Mode != mdOver) return;
+  const TRectF& P = layout.PlayRect;
+  const int n = SkunkCount(c);
+  if (n == 0) {
+    g.DrawText(c.WinnerText(), kGold, taCenter, true, layout.Width / 2.0, P.Y + P.H / 2, 28);
+    return;
+  }
+  g.FillRoundRect(kSkunkPanel, P.X, P.Y, P.W, P.H, 10);
+  DrawSkunkScene(g, c, layout);
+  g.DrawText(c.WinnerText(), kGold, taLeft, true, P.X + 18, P.Y + 30, 24);
+  const double secs = c.OverSeconds();
+  if (secs < 3) return;
+  const double u = secs - 3;
+  const double size = 20 + 10 * std::exp(-4 * u) * std::abs(std::cos(12 * u));
+  g.DrawText(n == 2 ? "DOUBLE SKUNK!" : "SKUNKED!", kSkunkGreen, taLeft, true, P.X + 18, P.Y + 66,
+             size);
+  g.DrawText(c.SkunkText(), kText, taLeft, false, P.X + 18, P.Y + 94, 15);
+}
+
+}  // namespace pegloft
