@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/CribController.h"
+#include "gfx/CribRenderParts.h"
 #include "rules/Crib.h"
 
 namespace pegloft {
@@ -246,17 +247,17 @@ void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {
 
 void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
-  // [board] The pegging board goes here.
+  DrawBoard(g, c, layout);
   DrawPlayArea(g, c, layout);
   DrawHand(g, c, layout);
-  // [show] In the show phase the show panel goes here.
+  if (c.Game->Phase == phShow) DrawShowPanel(g, c, layout);
   DrawNarration(g, c, layout);
   DrawDealBanner(g, c, layout);
-  // [result] The end-of-game result goes here.
+  DrawResult(g, c, layout);
   DrawNotice(g, c, layout);
   // [chat] The chat panel or the unread-chat dot goes here.
   DrawRegions(g, c, true);
-  // [perfect] While the perfect-hand celebration runs, its overlay goes here.
+  if (c.PerfectMs >= 0) DrawPerfectHand(g, c, layout);
 }
 
 void DrawScreen(TGfx& g, const TCribController& c) {
