@@ -227,7 +227,10 @@ int ChoosePlay(const TCribGame& game, int seat, TRng& rng, TSkill skill) {
   return best;
 }
 
-int ChooseCut(const TCribGame& game, TRng& rng) { return Next(rng, game.CardsLeft()); }
+int ChooseCut(const TCribGame& game, TRng& rng) {
+  // An empty deck cannot be cut; never divide by zero in the draw.
+  return game.CardsLeft() > 0 ? Next(rng, game.CardsLeft()) : 0;
+}
 
 bool ChooseMove(const TCribGame& game, TRng& rng, TSkill skill, int& seat, TCribMove& move) {
   seat = game.WhoseTurn();

@@ -433,8 +433,8 @@ bool RunMatrix(const TArenaConfig& config, std::string& report, long long& games
       const TEntrantStats& x = r.Entrants[0];
       const TEntrantStats& y = r.Entrants[1];
       const double share = r.Games ? 100.0 * x.Wins / r.Games : 0;
-      grid[a][b] = share;
       grid[b][a] = 100 - share;
+      grid[a][b] = share;  // a mirror match shows its first entrant's share
       double low = 0, high = 0;
       WinInterval(x.Wins, r.Games, low, high);
       const double deals = r.Deals > 0 ? static_cast<double>(r.Deals) : 1.0;
