@@ -1,0 +1,111 @@
+// Full paints of the table and of the main menu through the real paint path:
+// the renderer on TLclGfx over the window's off-screen QImage, Qt raster engine.
+// "--screenshots DIR" first saves menu.png and table.png at 1100 x 760.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TableScene.h"
+#include "app/FrmMain.h"
+#include "core/CribController.h"
+#include "gfx/CribRender.h"
+#include "gfx/LclGfx.h"
+
+namespace pegloft {
+namespace {
+
+enum TScene { scMenu, scTable };
+
+struct TSurface {
+  TCribController Controller;
+  TLclGfx Gfx;
+  QImage Bitmap;
+
+  TSurface(TScene scene, int w, int h) : Bitmap(w, h, QImage::Format_ARGB32_Premultiplied) {
+    Controller.Resize(w, h);
+    Controller.Start();
+    Controller.ConfigSound = false;
+    if (scene == scTable && !bench::DriveToPlay(Controller, 2)) {
+      std::fprintf(stderr, "could not reach the play phase\n");
+    }
+  }
+  // One paint exactly as the window does it.
+  void Paint() {
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    Gfx.SetCanvas(&canvas);
+    DrawScreen(Gfx, Controller);
+    Gfx.SetCanvas(nullptr);
+  }
+};
+
+void BM_Paint(benchmark::State& state) {
+  const auto scene = static_cast<TScene>(state.range(0));
+  TSurface s(scene, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  s.Paint();  // the first paint fills the backend's caches, as on screen
+  for (auto _ : state) {
+    s.Paint();
+    benchmark::DoNotOptimize(s.Bitmap.constBits());
+  }
+}
+
+// The whole window repaint: bitmap, renderer and the copy to the paint box.
+void BM_WindowRepaint(benchmark::State& state) {
+  TfrmMain w;
+  w.resize(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  w.show();
+  w.Controller().ConfigSound = false;
+  if (state.range(0) == scTable) bench::DriveToPlay(w.Controller(), 2);
+  QApplication::processEvents();
+  w.PaintBox().repaint();
+  for (auto _ : state) w.PaintBox().repaint();
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int scene : {scMenu, scTable}) {
+    b->Args({scene, 1100, 760});
+    b->Args({scene, 1920, 1080});
+  }
+  b->ArgNames({"table", "w", "h"});
+  b->Unit(benchmark::kMillisecond);
+  b->Repetitions(7);
+  b->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Paint)->Apply(Sizes);
+BENCHMARK(BM_WindowRepaint)->Apply(Sizes);
+
+void SaveScreenshots(const std::string& dir) {
+  for (TScene scene : {scMenu, scTable}) {
+    TSurface s(scene, 1100, 760);
+    s.Paint();
+    const std::string path = dir + (scene == scMenu ? "/menu.png" : "/table.png");
+    if (!s.Bitmap.save(QString::fromStdString(path))) {
+      std::fprintf(stderr, "could not write %s\n", path.c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pegloft
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  pegloft::bench::PrivateConfig();
+  QApplication::setApplicationName(QStringLiteral("pegloft"));
+  QApplication app(argc, argv);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshots") == 0) pegloft::SaveScreenshots(argv[i + 1]);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
