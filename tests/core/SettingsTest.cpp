@@ -1,0 +1,183 @@
+// settings.ini: what is written and when, what survives a restart, and that
+// a corrupt or hand-edited file never leaves the menu in a state it does not
+// offer.
+#include <fstream>
+
+#include "ControllerFixture.h"
+
+namespace pegloft::test {
+namespace {
+
+using SettingsTest = ControllerTest;
+
+TEST_F(SettingsTest, AMatchStartWritesEveryKeyInOrder) {
+  ClickCaption("3 players");
+  ClickCaption("Muggins");
+  ClickCaption("Play to 61");
+  ClickCaption("Easy computer");
+  EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+  ClickCaption("Play");
+  EXPECT_EQ(SettingsText(),
+            "[player]\nname=Player\nserver=" + std::string(DefaultServer) +
+                "\n[config]\nplayers=3\nteams=0\nmuggins=1\nlearning=0\nsound=1\ntarget=61\n"
+                "skill=0\n[campaign]\nstarted=0\ncoins=0\nhints=0\nheads=0\nwon=0\nlost=0\n"
+                "beaten=00000\n[records]\nperfect=0\n[online]\nchatmuted=0\nblocked=\n");
+  EXPECT_FALSE(std::filesystem::exists(SettingsPath() + ".tmp"));
+}
+
+TEST_F(SettingsTest, ChoicesSurviveARestart) {
+  ClickCaption("4 players");
+  ClickCaption("Teams (2 v 2)");
+  ClickCaption("Learning mode");
+  ClickCaption("Sound");
+  ClickCaption("Play to 61");
+  ClickCaption("Easy computer");
+  ClickCaption("Play");
+  Make();
+  EXPECT_EQ(C->ConfigPlayers, 4);
+  EXPECT_TRUE(C->ConfigTeams);
+  EXPECT_FALSE(C->ConfigMuggins);
+  EXPECT_TRUE(C->ConfigLearning);
+  EXPECT_FALSE(C->ConfigSound);
+  EXPECT_EQ(C->ConfigTarget, 61);
+  EXPECT_EQ(C->ConfigSkill, 0);
+  for (const char* on :
+       {"4 players", "Teams (2 v 2)", "Learning mode", "Play to 61", "Easy computer"})
+    EXPECT_TRUE(FindCaption(on)->On) << on;
+  EXPECT_FALSE(FindCaption("Sound")->On);
+}
+
+TEST_F(SettingsTest, ChangesWithoutAMatchDoNotReachTheFile) {
+  ClickCaption("Learning mode");  // saves
+  const std::string saved = SettingsText();
+  ClickCaption("3 players");
+  ClickCaption("Play to 61");
+  Make();
+  EXPECT_EQ(SettingsText(), saved);
+  EXPECT_EQ(C->ConfigPlayers, 2);
+  EXPECT_EQ(C->ConfigTarget, 121);
+}
+
+struct TEdited {
+  const char* Text;
+  int Players, Target, Skill;
+  bool Teams;
+  const char* Name;
+};
+
+class EditedSettingsTest : public ControllerTest, public ::testing::WithParamInterface<TEdited> {};
+
+// Values the menu never offers fall back to the defaults, so a match always
+// starts with a setup the engine supports.
+TEST_P(EditedSettingsTest, FallBackToWhatTheMenuOffers) {
+  const TEdited k = GetParam();
+  WriteSettings(k.Text);
+  Make();
+  EXPECT_EQ(C->ConfigPlayers, k.Players);
+  EXPECT_EQ(C->ConfigTarget, k.Target);
+  EXPECT_EQ(C->ConfigSkill, k.Skill);
+  EXPECT_EQ(C->ConfigTeams, k.Teams);
+  EXPECT_EQ(C->PlayerName, k.Name);
+  ClickCaption("Play");
+  ASSERT_EQ(C->Mode, mdPlaying);
+  EXPECT_EQ(C->Game->Players, k.Players);
+  EXPECT_EQ(C->Game->Target, k.Target);
+  EXPECT_EQ(C->Game->Phase, phDiscard);
+  EXPECT_EQ(C->Game->HandCount[0], k.Players == 2 ? 6 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EditedSettingsTest,
+    ::testing::Values(
+        TEdited{"[config]\nplayers=7\ntarget=100\nskill=5\n", 2, 121, 1, false, "Player"},
+        TEdited{"[config]\nplayers=1\ntarget=-61\nskill=0\n", 2, 121, 0, false, "Player"},
+        TEdited{"[config]\nplayers=abc\ntarget=61\nteams=yes\nskill=x\n", 2, 61, 1, false,
+                "Player"},
+        TEdited{"[CONFIG]\nPlayers = 4\nteams=2\n[player]\nname=  Zoe \n", 4, 121, 1, true, "Zoe"},
+        TEdited{"[player]\nname=abcdefghijklmnopqrstuvwxyz\n", 2, 121, 1, false,
+                "abcdefghijklmnopqrst"},
+        TEdited{"[player]\nname=\x01\x02\n[config]\nplayers=3\n", 3, 121, 1, false, "Player"},
+        TEdited{"\x7f"
+                "ELF\x01\x01[[[=]=\n\xff\xfe garbage\nplayers\n",
+                2, 121, 1, false, "Player"}));
+
+TEST_F(SettingsTest, CorruptFileGivesDefaultsAndIsReplacedWhole) {
+  WriteSettings(std::string("\0\0\xff", 3) + "[config\nplayers=\n=3\n;players=4\n" +
+                "[records]\nperfect=-3\n[campaign]\ncoins=-5\nbeaten=10100\nstarted=1\n");
+  Make();
+  EXPECT_EQ(C->ConfigPlayers, 2);
+  EXPECT_EQ(C->PerfectCount, 0);
+  EXPECT_EQ(C->Campaign.Coins, 0);
+  EXPECT_TRUE(C->Campaign.Started);
+  EXPECT_TRUE(C->Campaign.Beaten[0]);
+  EXPECT_FALSE(C->Campaign.Beaten[2]) << "an opponent counts only after all before it";
+  ClickCaption("Play");
+  const std::string text = SettingsText();
+  EXPECT_EQ(text.find('\xff'), std::string::npos);
+  EXPECT_NE(text.find("beaten=10000\n"), std::string::npos);
+  EXPECT_NE(text.find("started=1\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, HandAddedKeysAndCommentsAreDroppedByTheNextSave) {
+  WriteSettings("; my notes\n[player]\nname=Ann\ncolour=blue\n[extra]\nx=1\n");
+  Make();
+  EXPECT_EQ(C->PlayerName, "Ann");
+  ClickCaption("Learning mode");
+  const std::string text = SettingsText();
+  EXPECT_EQ(text.find("notes"), std::string::npos);
+  EXPECT_EQ(text.find("colour"), std::string::npos);
+  EXPECT_EQ(text.find("[extra]"), std::string::npos);
+  EXPECT_NE(text.find("name=Ann\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, BlockedNamesAreTrimmedAndLimited) {
+  WriteSettings("[online]\nblocked= Ann , ,Bob,,\nchatmuted=1\n");
+  Make();
+  ASSERT_EQ(C->BlockedCount, 2);
+  EXPECT_EQ(C->Blocked[0], "Ann");
+  EXPECT_EQ(C->Blocked[1], "Bob");
+  EXPECT_TRUE(C->ChatMuted);
+  EXPECT_TRUE(C->IsBlocked("ann"));
+  ClickCaption("Play");
+  EXPECT_NE(SettingsText().find("blocked=Ann,Bob\n"), std::string::npos);
+  EXPECT_NE(SettingsText().find("chatmuted=1\n"), std::string::npos);
+
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "n" + std::to_string(i) + ",";
+  WriteSettings("[online]\nblocked=" + many + "\n");
+  Make();
+  EXPECT_EQ(C->BlockedCount, MaxBlocked);
+  EXPECT_EQ(C->Blocked[23], "n23");
+}
+
+TEST_F(SettingsTest, UnwritableDirectoryLeavesTheProgramRunning) {
+  // The configuration directory is a file: every save fails quietly.
+  std::filesystem::remove_all(ConfigDir + "/pegloft");
+  { std::ofstream(ConfigDir + "/pegloft") << "not a directory"; }
+  Make();
+  ClickCaption("Learning mode");
+  ClickCaption("Play");
+  EXPECT_EQ(C->Mode, mdPlaying);
+  EXPECT_TRUE(C->ConfigLearning);
+}
+
+TEST_F(SettingsTest, PerfectCountAndCampaignAreKept) {
+  WriteSettings(
+      "[records]\nperfect=3\n[campaign]\nstarted=1\ncoins=75\nhints=2\nheads=1\n"
+      "won=4\nlost=6\nbeaten=11\n");
+  Make();
+  EXPECT_EQ(C->PerfectCount, 3);
+  EXPECT_EQ(C->Campaign.Coins, 75);
+  EXPECT_EQ(C->Campaign.Hints, 2);
+  EXPECT_EQ(C->Campaign.Heads, 1);
+  EXPECT_EQ(C->Campaign.Won, 4);
+  EXPECT_EQ(C->Campaign.Lost, 6);
+  ClickCaption("Play");
+  const std::string text = SettingsText();
+  EXPECT_NE(text.find("[campaign]\nstarted=1\ncoins=75\nhints=2\nheads=1\nwon=4\nlost=6\n"
+                      "beaten=11000\n[records]\nperfect=3\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace pegloft::test
