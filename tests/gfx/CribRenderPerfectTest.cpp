@@ -1,0 +1,224 @@
+// The perfect-29 celebration's timeline, and where the board, the show
+// panel, the result and the celebration sit in the table's drawing order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/CribController.h"
+#include "gfx/CribRender.h"
+#include "gfx/CribRenderParts.h"
+#include "gfx/RecordingGfx.h"
+
+namespace pegloft {
+namespace {
+
+using testing::TCall;
+using testing::TOp;
+using testing::TRecordingGfx;
+
+constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
+
+TEST(Hash01, RepeatsAndStaysInTheUnitInterval) {
+  double sum = 0;
+  for (int n = -500; n <= 5000; ++n) {
+    const double v = Hash01(n);
+    ASSERT_GE(v, 0) << n;
+    ASSERT_LE(v, 1) << n;
+    EXPECT_EQ(v, Hash01(n));
+    sum += v;
+  }
+  // Spread out, not stuck at one end.
+  EXPECT_NEAR(sum / 5501, 0.5, 0.05);
+  EXPECT_NE(Hash01(1), Hash01(2));
+}
+
+class PerfectTest : public ::testing::Test {
+ protected:
+  TCribController c;
+  TRecordingGfx g;
+  double W = 1100, H = 760;
+
+  void SetUp() override {
+    c.Resize(1100, 760);
+    c.PerfectCards = {Card(4, 0), Card(4, 1), Card(4, 2), Card(10, 3)};
+    c.PerfectStarter = Card(4, 3);
+    c.PerfectText = "You hold the best hand in cribbage!";
+  }
+  void At(double ms) {
+    c.PerfectMs = ms;
+    g.Clear();
+    DrawPerfectHand(g, c, c.Layout);
+  }
+  double S() const { return std::max(std::min(W, H) / 600, 0.5); }
+  // Spark and flash circles: everything round that is not one of the three
+  // glow discs centred on the "29".
+  size_t Sparks() const {
+    return g
+        .Where([&](const TCall& k) {
+          return k.Op == TOp::FillCircle && !(k.X == W / 2 && k.Y == 0.4 * H);
+        })
+        .size();
+  }
+};
+
+TEST_F(PerfectTest, AtTheStartOnlyVeilRaysConfettiAndCaption) {
+  At(0);
+  ASSERT_FALSE(g.Calls.empty());
+  const TCall& veil = g.Calls[0];
+  EXPECT_EQ(veil.Op, TOp::FillRectAlpha);
+  EXPECT_DOUBLE_EQ(veil.W, W);
+  EXPECT_DOUBLE_EQ(veil.H, H);
+  EXPECT_DOUBLE_EQ(veil.Alpha, 0.9);
+  EXPECT_EQ(g.Find(TOp::FillPolygon).size(), 8u);  // eight rays
+  EXPECT_EQ(g.Find(TOp::FillRect).size(), 60u);    // confetti
+  EXPECT_EQ(Sparks(), 0u);
+  EXPECT_TRUE(g.Find(TOp::DrawCard).empty());
+  EXPECT_EQ(g.Text("29"), nullptr);
+  EXPECT_EQ(g.Text("PERFECT HAND!"), nullptr);
+  EXPECT_EQ(g.Text("Tap to continue"), nullptr);
+  const TCall* caption = g.Text(c.PerfectText);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Color, 0xFFFFFF);
+  EXPECT_DOUBLE_EQ(caption->Size, 20);
+}
+
+TEST_F(PerfectTest, CardsDropInOneByOneAndTheFifthLandsAt1_9s) {
+  const double ch = std::min((0.9 * W - 32) / 5 / CardAspect, 0.25 * H);
+  const double place = 0.64 * H;
+  struct TCase {
+    double Ms;
+    size_t Cards;
+    bool LastInPlace;
+  } cases[] = {{499, 0, false},  {500, 1, false},  {1499, 4, false},
+               {1500, 5, false}, {1800, 5, false}, {1900, 5, true}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Ms);
+    At(k.Ms);
+    const auto cards = g.Find(TOp::DrawCard);
+    ASSERT_EQ(cards.size(), k.Cards);
+    if (cards.empty()) continue;
+    const TCall& last = cards.back();
+    EXPECT_NEAR(last.H, ch, 1e-9);
+    if (k.LastInPlace)
+      EXPECT_NEAR(last.Y, place, 1e-9);
+    else
+      EXPECT_LT(last.Y, place - 1);
+  }
+  At(2500);
+  const auto cards = g.Find(TOp::DrawCard);
+  ASSERT_EQ(cards.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cards[i].Card, c.PerfectCards[i]);
+  EXPECT_EQ(cards[4].Card, c.PerfectStarter);
+  // Centred row, 8 px apart.
+  EXPECT_NEAR(cards[0].X + cards[4].X + cards[4].W, W, 1e-9);
+  EXPECT_NEAR(cards[1].X - cards[0].X, cards[0].W + 8, 1e-9);
+}
+
+TEST_F(PerfectTest, TapToContinueOnlyAfter1_2s) {
+  for (double ms : {0.0, 600.0, 1200.0}) {
+    At(ms);
+    EXPECT_EQ(g.Text("Tap to continue"), nullptr) << ms;
+  }
+  for (double ms : {1210.0, 5000.0, 10999.0}) {
+    At(ms);
+    const TCall* tap = g.Text("Tap to continue");
+    ASSERT_NE(tap, nullptr) << ms;
+    EXPECT_DOUBLE_EQ(tap->Y, 0.97 * H);
+  }
+}
+
+TEST_F(PerfectTest, TitleGrowsToFullSizeIn0_6s) {
+  At(100);
+  const TCall* small = g.Text("29");
+  ASSERT_NE(small, nullptr);
+  At(600);
+  const TCall* full = g.Text("29");
+  ASSERT_NE(full, nullptr);
+  EXPECT_NEAR(full->Size, std::min(0.46 * W, 0.34 * H), 1e-9);
+  At(100);
+  EXPECT_LT(g.Text("29")->Size, std::min(0.46 * W, 0.34 * H));
+  // The shadow is drawn first, offset down and right.
+  At(2000);
+  const auto nines = g.Where([](const TCall& k) { return k.Text == "29"; });
+  ASSERT_EQ(nines.size(), 2u);
+  EXPECT_EQ(nines[0].Color, 0x5A3A00);
+  EXPECT_DOUBLE_EQ(nines[0].X, nines[1].X + 4);
+}
+
+TEST_F(PerfectTest, FireworksBurstOnScheduleWith36SparksEach) {
+  struct TCase {
+    double Ms;
+    size_t Circles;  // 36 sparks per live burst, plus a flash in its first 0.12 s
+  } cases[] = {
+      {390, 0},
+      {450, 36 + 1},
+      {600, 36},
+      {1200, 36 + 36 + 1},
+      {2150, 36 * 3},  // bursts 0, 1 and 2 at once
+      {10200, 36 * 3 + 1},
+      {11900, 36},
+      {11960, 0},
+  };
+  for (const TCase& k : cases) {
+    At(k.Ms);
+    EXPECT_EQ(Sparks(), k.Circles) << k.Ms;
+  }
+}
+
+TEST_F(PerfectTest, LongCaptionShrinksButNotBelow11) {
+  W = 300;
+  H = 600;
+  c.Resize(300, 600);
+  c.PerfectText = "Computer holds the best hand in cribbage!";  // 41 characters
+  At(2000);
+  const TCall* caption = g.Text(c.PerfectText);
+  ASSERT_NE(caption, nullptr);
+  // The recorder measures bold text at 0.55 * size per character.
+  EXPECT_DOUBLE_EQ(caption->Size, 12);  // 41 * 0.55 * 12 = 270.6 <= 282
+  c.PerfectText += " And then some more words.";
+  At(2000);
+  EXPECT_DOUBLE_EQ(g.Text(c.PerfectText)->Size, 11);
+}
+
+TEST(TableOrder, BoardFirstShowBeforeNarrationResultAfterCelebrationLast) {
+  TCribController c;
+  c.Resize(1100, 760);
+  c.Mode = mdOver;
+  TCribGame& game = *c.Game;
+  game.NewGame(2, false, 121, 11656);
+  game.Phase = phShow;
+  c.PerfectMs = 2000;
+  TRecordingGfx g;
+  DrawScreen(g, c);
+  auto first = [&](const std::string& text) {
+    return g.IndexOf([&](const TCall& k) { return k.Text == text; });
+  };
+  const int board = g.IndexOf([](const TCall& k) { return k.Color == 0x3D2410; });
+  const int show = first("Your hand");
+  const int log = first("What happened");
+  const int celebration = first("PERFECT HAND!");
+  ASSERT_GE(board, 0);
+  ASSERT_GE(show, 0);
+  ASSERT_GE(log, 0);
+  ASSERT_GE(celebration, 0);
+  EXPECT_EQ(board, 1) << "right after the background";
+  EXPECT_LT(board, show);
+  EXPECT_LT(show, log);
+  EXPECT_LT(log, celebration);
+  // Nothing is drawn over the celebration.
+  EXPECT_EQ(g.Calls.back().Text, "Tap to continue");
+  // Out of the show the panel is gone; with the game over the result follows
+  // the narration.
+  game.Phase = phOver;
+  game.Winner = 0;
+  game.Scores = {121, 100, 0, 0};
+  c.PerfectMs = -1;
+  g.Clear();
+  DrawScreen(g, c);
+  EXPECT_EQ(first("Your hand"), -1);
+  EXPECT_EQ(first("PERFECT HAND!"), -1);
+  EXPECT_GT(first("You win!"), first("What happened"));
+}
+
+}  // namespace
+}  // namespace pegloft
