@@ -83,7 +83,9 @@ bool ParseRecord(std::string_view record, TRecordHeader& header,
   int v[5];
   for (int k = 0; k < 5; ++k)
     if (!ParseNumber(fields[k], v[k])) return false;
-  const bool teamsOk = v[2] == 0 || v[2] == 1;
+  // Partnerships exist only with four players; the writer never sets the
+  // flag otherwise.
+  const bool teamsOk = v[2] == 0 || (v[2] == 1 && v[1] == 4);
   const bool targetOk = v[3] == 61 || v[3] == 121;
   const bool mugginsOk = v[4] == 0 || v[4] == 1;
   if (v[1] < 2 || v[1] > 4 || !teamsOk || !targetOk || !mugginsOk) return false;

@@ -19,6 +19,15 @@ inline THand4 H4(std::string_view a, std::string_view b, std::string_view c, std
   return THand4{C(a), C(b), C(c), C(d)};
 }
 
+// A two-player game to 61 without muggins, found by a search that steered
+// random play towards 5 5 5 J: in its fifth deal the dealer holds a 29,
+// whose automatic count wins the game.
+inline constexpr const char* WinningPerfectRecord =
+    "2460.2.0.61.0:0d2.3,1d5.1,1c17,1p0,0p3,1p1,0p1,0p0,1p1,0p0,1p0,0k,1k,0k,1d1.0,0d2.5,0c4,0p1,"
+    "1p1,0p2,1p0,0p1,1p1,0p0,1p0,1k,0k,1k,0d3.1,1d1.4,1c2,1p0,0p3,1p2,0p1,1p0,0p1,1p0,0p0,1k,1k,"
+    "1k,0d0.5,1d2.4,0c33,0p2,1p0,0p1,1p1,0p0,1p0,0p0,1p0,0k,1k,1k,0d3.5,1d3.4,1c30,1p1,0p0,1p1,"
+    "0p2,1p0,0p0,0p0,1p0,1k,";
+
 // A legal move for some seat that may act now, chosen at random. Discards
 // come from any seat still holding six or five cards, not only the lowest.
 inline bool RandomMove(const TCribGame& g, TRng& rng, int& seat, TCribMove& move) {
