@@ -18,9 +18,16 @@ namespace {
 constexpr long kCoordLimit = 1L << 22;
 // Bitmaps are never made larger than this per side, whatever is asked.
 constexpr int kMaxImageSide = 4096;
-// Shapes up to this size are stamped from cached images.
-constexpr int kMaxStampSide = 64;
-constexpr size_t kMaxStamps = 512;
+// Shapes up to this size are stamped from cached images; the cache starts
+// afresh when it would hold more than this many bytes.
+constexpr int kMaxStampSide = 256;
+constexpr size_t kMaxStampPoints = 64;
+// Line bodies are stamped only up to this area: a long diagonal line is
+// mostly transparent box, and blitting that costs more than drawing it.
+constexpr int kMaxLineStampArea = 64 * 64;
+constexpr int kMaxPolygonStampArea = kMaxStampSide * kMaxStampSide;
+constexpr size_t kMaxStampBytes = 16u << 20;
+constexpr size_t kMaxTexts = 4096;
 
 int Px(double v) {
   if (std::isnan(v)) return -kCoordLimit;
@@ -79,16 +86,21 @@ std::string PictureResourceName(int picture) {
   return name;
 }
 
-size_t TLclGfx::TStampHash::operator()(const TStampKey& k) const {
-  return std::hash<uint64_t>()((static_cast<uint64_t>(k.color) << 32) ^
-                               (static_cast<uint64_t>(k.w) << 20) ^ (k.h << 8) ^ k.pen);
+size_t TLclGfx::TShapeHash::operator()(const TShapeKey& k) const {
+  uint64_t v = k.shape;
+  for (int part : {k.color, k.w, k.h, k.corner, k.pen})
+    v = v * 1000003u + static_cast<uint32_t>(part);
+  return std::hash<uint64_t>()(v);
 }
 
 TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) { InitPegloftAssets(); }
 
 TLclGfx::~TLclGfx() = default;
 
-void TLclGfx::SetCanvas(QPainter* canvas) { canvas_ = canvas; }
+void TLclGfx::SetCanvas(QPainter* canvas) {
+  canvas_ = canvas;
+  canvasFont_ = nullptr;
+}
 
 void TLclGfx::FillRect(int color, double x, double y, double w, double h) {
   if (!canvas_) return;
@@ -102,68 +114,108 @@ void TLclGfx::FillRectAlpha(int color, double x, double y, double w, double h, d
                     ToColor(color, static_cast<int>(RoundEven(alpha * 255))));
 }
 
-void TLclGfx::FillRoundRect(int color, double x, double y, double w, double h, double radius) {
-  if (!canvas_) return;
-  const QRect box = PixelRect(x, y, w, h);
-  const double r = Px(radius * 2) / 2.0;
-  if (r <= 0) return canvas_->fillRect(box, ToColor(color));
-  canvas_->setPen(Qt::NoPen);
-  canvas_->setBrush(ToColor(color));
-  canvas_->drawRoundedRect(QRectF(box), r, r);
+namespace {
+
+// Draws a shape of the cache's kind into its box at `at`.
+void PaintShape(QPainter& p, bool ellipse, const QColor& color, QRect box, int corner, int pen) {
+  // An outline as wide as half the box covers all of it.
+  if (pen * 2 >= std::min(box.width(), box.height())) pen = 0;
+  if (pen == 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+  } else {
+    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+  }
+  const QRectF geom = pen ? StrokeBox(box, pen) : QRectF(box);
+  if (ellipse) {
+    p.drawEllipse(geom);
+  } else {
+    const double r = std::max(0.0, corner / 2.0 - pen / 2.0);
+    p.drawRoundedRect(geom, r, r);
+  }
 }
 
-void TLclGfx::StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
-                              double width) {
-  if (!canvas_) return;
-  const QRect box = PixelRect(x, y, w, h);
-  const int pen = PenWidth(width);
-  const double r = std::max(0.0, Px(radius * 2) / 2.0 - pen / 2.0);
-  canvas_->setPen(QPen(ToColor(color), pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  canvas_->setBrush(Qt::NoBrush);
-  canvas_->drawRoundedRect(StrokeBox(box, pen), r, r);
-}
+}  // namespace
 
-const QImage& TLclGfx::Stamp(const TStampKey& key) {
+const QImage& TLclGfx::Stamp(const TShapeKey& key) {
   auto it = stamps_.find(key);
   if (it != stamps_.end()) return it->second;
-  if (stamps_.size() >= kMaxStamps) stamps_.clear();
+  ReserveStamp(static_cast<size_t>(key.w) * key.h * 4);
   QImage img(key.w, key.h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRect box(0, 0, key.w, key.h);
-  if (key.pen == 0) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(ToColor(key.color));
-    p.drawEllipse(QRectF(box));
-  } else {
-    p.setPen(QPen(ToColor(key.color), key.pen));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(StrokeBox(box, key.pen));
-  }
+  PaintShape(p, key.shape == shEllipse, ToColor(key.color), QRect(0, 0, key.w, key.h), key.corner,
+             key.pen);
   p.end();
   return stamps_.emplace(key, std::move(img)).first->second;
+}
+
+void TLclGfx::ReserveStamp(size_t bytes) {
+  if (stampBytes_ + bytes > kMaxStampBytes) {
+    stamps_.clear();
+    pathStamps_.clear();
+    stampBytes_ = 0;
+  }
+  stampBytes_ += bytes;
+}
+
+// Draws what `paint` draws within `bounds`: through a cached image when it is
+// small (drawing on a small image is far cheaper than on the window-sized one
+// in Qt's raster engine, and the next paint reuses it), else directly.
+void TLclGfx::Stamped(std::string key, QRect bounds, int maxArea, const TPaintAt& paint) {
+  if (bounds.width() * bounds.height() > maxArea ||
+      !canvas_->testRenderHint(QPainter::Antialiasing)) {
+    return paint(*canvas_, QPoint(0, 0));
+  }
+  auto it = pathStamps_.find(key);
+  if (it == pathStamps_.end()) {
+    ReserveStamp(static_cast<size_t>(bounds.width()) * bounds.height() * 4);
+    QImage img(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, -bounds.topLeft());
+    p.end();
+    it = pathStamps_.emplace(std::move(key), std::move(img)).first;
+  }
+  canvas_->drawImage(bounds.topLeft(), it->second);
+}
+
+void TLclGfx::Shape(const TShapeKey& key, QPoint at) {
+  if (key.w <= 0 || key.h <= 0) return;
+  if (key.w <= kMaxStampSide && key.h <= kMaxStampSide &&
+      canvas_->testRenderHint(QPainter::Antialiasing)) {
+    canvas_->drawImage(at, Stamp(key));
+  } else {
+    PaintShape(*canvas_, key.shape == shEllipse, ToColor(key.color), QRect(at, QSize(key.w, key.h)),
+               key.corner, key.pen);
+  }
+}
+
+void TLclGfx::RoundRect(int color, double x, double y, double w, double h, double radius, int pen) {
+  const QRect box = PixelRect(x, y, w, h);
+  const int corner =
+      std::clamp(Px(radius * 2), 0, std::max(0, std::min(box.width(), box.height())));
+  if (corner == 0 && pen == 0) return canvas_->fillRect(box, ToColor(color));
+  Shape({shRoundRect, color & 0xFFFFFF, box.width(), box.height(), corner, pen}, box.topLeft());
+}
+
+void TLclGfx::FillRoundRect(int color, double x, double y, double w, double h, double radius) {
+  if (canvas_) RoundRect(color, x, y, w, h, radius, 0);
+}
+
+void TLclGfx::StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
+                              double width) {
+  if (canvas_) RoundRect(color, x, y, w, h, radius, PenWidth(width));
 }
 
 // The circle's pixel box includes its right and bottom edge pixel.
 void TLclGfx::Ellipse(int color, double cx, double cy, double r, int pen) {
   const int l = Px(cx - r), t = Px(cy - r);
-  const QRect box(l, t, Px(cx + r) + 1 - l, Px(cy + r) + 1 - t);
-  if (box.width() <= 0 || box.height() <= 0) return;
-  const bool aa = canvas_->testRenderHint(QPainter::Antialiasing);
-  if (aa && box.width() <= kMaxStampSide && box.height() <= kMaxStampSide) {
-    canvas_->drawImage(box.topLeft(), Stamp({color & 0xFFFFFF, box.width(), box.height(), pen}));
-    return;
-  }
-  if (pen == 0) {
-    canvas_->setPen(Qt::NoPen);
-    canvas_->setBrush(ToColor(color));
-    canvas_->drawEllipse(QRectF(box));
-  } else {
-    canvas_->setPen(QPen(ToColor(color), pen));
-    canvas_->setBrush(Qt::NoBrush);
-    canvas_->drawEllipse(StrokeBox(box, pen));
-  }
+  Shape({shEllipse, color & 0xFFFFFF, Px(cx + r) + 1 - l, Px(cy + r) + 1 - t, 0, pen},
+        QPoint(l, t));
 }
 
 void TLclGfx::FillCircle(int color, double cx, double cy, double r) {
@@ -175,23 +227,78 @@ void TLclGfx::StrokeCircle(int color, double cx, double cy, double r, double wid
 }
 
 // Lines run through pixel centres for odd widths and along pixel edges for
-// even ones, so every width is crisp; the ends are round.
+// even ones, so every width is crisp; the ends are round. Qt strokes round
+// caps slowly, so wide lines are a flat-ended body plus two stamped discs,
+// and level or upright ones a plain rectangle.
 void TLclGfx::DrawLine(int color, double x1, double y1, double x2, double y2, double width) {
   if (!canvas_) return;
   const int pen = PenWidth(width);
+  const int ax = Px(x1), ay = Px(y1), bx = Px(x2), by = Px(y2);
+  const QColor c = ToColor(color);
+  const int back = pen / 2;  // from the line's centre to the body's top or left edge
+  if (pen == 1 && (ax == bx || ay == by)) {
+    return canvas_->fillRect(QRect(QPoint(std::min(ax, bx), std::min(ay, by)),
+                                   QPoint(std::max(ax, bx), std::max(ay, by))),
+                             c);
+  }
   const double off = pen % 2 ? 0.5 : 0.0;
-  canvas_->setPen(QPen(ToColor(color), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  canvas_->drawLine(QPointF(Px(x1) + off, Px(y1) + off), QPointF(Px(x2) + off, Px(y2) + off));
+  const bool aa = canvas_->testRenderHint(QPainter::Antialiasing);
+  if (pen == 1 || !aa || pen > kMaxStampSide) {
+    canvas_->setPen(QPen(c, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    canvas_->drawLine(QPointF(ax + off, ay + off), QPointF(bx + off, by + off));
+    return;
+  }
+  if (ay == by) {
+    canvas_->fillRect(QRect(std::min(ax, bx), ay - back, std::abs(bx - ax), pen), c);
+  } else if (ax == bx) {
+    canvas_->fillRect(QRect(ax - back, std::min(ay, by), pen, std::abs(by - ay)), c);
+  } else {
+    const int dx = bx - ax, dy = by - ay, pad = back + 2;
+    const QRect bounds = QRect(QPoint(std::min(ax, bx), std::min(ay, by)),
+                               QPoint(std::max(ax, bx), std::max(ay, by)))
+                             .adjusted(-pad, -pad, pad, pad);
+    const int geom[5] = {-1, color & 0xFFFFFF, pen, dx, dy};  // -1: not a point count
+    Stamped(std::string(reinterpret_cast<const char*>(geom), sizeof geom), bounds,
+            kMaxLineStampArea, [&](QPainter& p, QPoint shift) {
+              p.setPen(QPen(c, pen, Qt::SolidLine, Qt::FlatCap));
+              p.drawLine(QPointF(ax + shift.x() + off, ay + shift.y() + off),
+                         QPointF(bx + shift.x() + off, by + shift.y() + off));
+            });
+  }
+  const TShapeKey cap{shEllipse, color & 0xFFFFFF, pen, pen, 0, 0};
+  Shape(cap, QPoint(ax - back, ay - back));
+  if (ax != bx || ay != by) Shape(cap, QPoint(bx - back, by - back));
 }
 
+// The outline runs through the pixel centres of the rounded points, so a
+// polygon covers its boundary pixels as a plain canvas would.
 void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   if (!canvas_ || points.empty()) return;
-  QPolygonF poly;
-  poly.reserve(static_cast<int>(points.size()));
-  for (const TPointF& p : points) poly << QPointF(Px(p.X) + 0.5, Px(p.Y) + 0.5);
-  canvas_->setPen(QPen(ToColor(color), 1));
-  canvas_->setBrush(ToColor(color));
-  canvas_->drawPolygon(poly);
+  QPolygon pts;
+  pts.reserve(static_cast<int>(points.size()));
+  for (const TPointF& p : points) pts << QPoint(Px(p.X), Px(p.Y));
+  constexpr int kPad = 2;  // room for the outline's bevelled corners
+  const QRect bounds = pts.boundingRect().adjusted(-kPad, -kPad, kPad, kPad);
+  // Keys start with the point count, so they never equal a line's key.
+  std::string key;
+  if (pts.size() <= static_cast<int>(kMaxStampPoints)) {
+    const int head[2] = {static_cast<int>(pts.size()), color};
+    key.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (const QPoint& q : pts) {
+      const int rel[2] = {q.x() - bounds.x(), q.y() - bounds.y()};
+      key.append(reinterpret_cast<const char*>(rel), sizeof rel);
+    }
+  }
+  const TPaintAt paint = [&](QPainter& p, QPoint shift) {
+    QPolygonF poly;
+    poly.reserve(pts.size());
+    for (const QPoint& q : pts) poly << QPointF(q + shift) + QPointF(0.5, 0.5);
+    p.setPen(QPen(ToColor(color), 1));
+    p.setBrush(ToColor(color));
+    p.drawPolygon(poly);
+  };
+  if (key.empty()) return paint(*canvas_, QPoint(0, 0));
+  Stamped(std::move(key), bounds, kMaxPolygonStampArea, paint);
 }
 
 const TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
@@ -207,21 +314,41 @@ const TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
   return fonts_.emplace(std::pair{px, bold}, TFontEntry{font, metrics, height}).first->second;
 }
 
+const TLclGfx::TTextEntry& TLclGfx::Text(const std::string& text, const TFontEntry& font, int px,
+                                         bool bold) {
+  std::string key = std::to_string(px);
+  key += bold ? 'b' : 'r';
+  key += text;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it->second;
+  if (texts_.size() >= kMaxTexts) texts_.clear();
+  const QString s = QString::fromUtf8(text);
+  QStaticText st(s);
+  st.setTextFormat(Qt::PlainText);
+  st.prepare(QTransform(), font.font);
+  return texts_.emplace(std::move(key), TTextEntry{st, font.metrics.horizontalAdvance(s)})
+      .first->second;
+}
+
 void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
                        double y, double size) {
   if (!canvas_ || text.empty()) return;
   const TFontEntry& f = Font(bold, size);
-  const QString s = QString::fromUtf8(text);
-  const int w = f.metrics.horizontalAdvance(s);
-  if (align == taCenter) x -= w * 0.5;
-  if (align == taRight) x -= w;
-  canvas_->setFont(f.font);
+  const TTextEntry& t = Text(text, f, f.font.pixelSize(), bold);
+  if (align == taCenter) x -= t.width * 0.5;
+  if (align == taRight) x -= t.width;
+  if (canvasFont_ != &f.font) {
+    canvas_->setFont(f.font);
+    canvasFont_ = &f.font;
+  }
   canvas_->setPen(ToColor(color));
-  canvas_->drawText(QPoint(Px(x), Px(y - f.textHeight * 0.5) + f.metrics.ascent()), s);
+  // Static text is placed by the top of its line, where DrawText's Y is the middle.
+  canvas_->drawStaticText(QPoint(Px(x), Px(y - f.textHeight * 0.5)), t.text);
 }
 
 double TLclGfx::TextWidth(const std::string& text, bool bold, double size) {
-  return Font(bold, size).metrics.horizontalAdvance(QString::fromUtf8(text));
+  const TFontEntry& f = Font(bold, size);
+  return Text(text, f, f.font.pixelSize(), bold).width;
 }
 
 const QImage* TLclGfx::SourceCard(int card) {

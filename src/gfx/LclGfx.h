@@ -7,12 +7,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,31 +92,54 @@ class TLclGfx final : public TGfx {
     QFontMetrics metrics;
     int textHeight;  // height of "Ag"
   };
-  // Small shapes whose pixels depend only on their pixel box are stamped
-  // from pre-rendered images: the pegging board alone has hundreds of holes.
-  struct TStampKey {
-    int color, w, h, pen;
-    bool operator==(const TStampKey&) const = default;
+  // Laid-out text and its width per font: the renderer measures and draws
+  // the same few hundred strings every frame, and shaping is the slow part.
+  struct TTextEntry {
+    QStaticText text;
+    int width;
   };
-  struct TStampHash {
-    size_t operator()(const TStampKey& k) const;
+  // Shapes whose pixels depend only on their pixel box (circles, rounded
+  // rectangles, line caps) are stamped from cached images: the pegging board
+  // alone has hundreds of holes, and stroking is slow in Qt's raster engine.
+  enum TShape : uint8_t { shEllipse, shRoundRect };
+  struct TShapeKey {
+    TShape shape;
+    int color, w, h;
+    int corner;  // corner ellipse diameter of a rounded rectangle
+    int pen;     // 0 fills, else the outline width inside the box
+    bool operator==(const TShapeKey&) const = default;
+  };
+  struct TShapeHash {
+    size_t operator()(const TShapeKey& k) const;
   };
 
   const TFontEntry& Font(bool bold, double size);
+  const TTextEntry& Text(const std::string& text, const TFontEntry& font, int px, bool bold);
   const QImage* ScaledCard(int card, int w, int h);
   const QImage* SourceCard(int card);
   const QImage* ScaledPicture(int picture, int w, int h);
-  const QImage& Stamp(const TStampKey& key);
+  void Shape(const TShapeKey& key, QPoint at);
+  const QImage& Stamp(const TShapeKey& key);
   void Ellipse(int color, double cx, double cy, double r, int pen);
+  void RoundRect(int color, double x, double y, double w, double h, double radius, int pen);
   void Placeholder(int x, int y, int w, int h);
+  void ReserveStamp(size_t bytes);
+  using TPaintAt = std::function<void(QPainter&, QPoint shift)>;
+  void Stamped(std::string key, QRect bounds, int maxArea, const TPaintAt& paint);
 
   QPainter* canvas_ = nullptr;
+  const QFont* canvasFont_ = nullptr;  // font last set on canvas_ by us
   QString root_;
   std::array<QImage, 52> cardSources_;
   std::list<TCardSet> cardSets_;  // most recently used first
   std::array<TPictureSlot, PictureCount> pictures_;
   std::map<std::pair<int, bool>, TFontEntry> fonts_;
-  std::unordered_map<TStampKey, QImage, TStampHash> stamps_;
+  std::unordered_map<std::string, TTextEntry> texts_;
+  std::unordered_map<TShapeKey, QImage, TShapeHash> stamps_;
+  // Polygons and line bodies by colour and geometry relative to their box
+  // (the board's grooves, the skunk figure).
+  std::unordered_map<std::string, QImage> pathStamps_;
+  size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
 };
