@@ -73,7 +73,7 @@ void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) 
       score.Flush = 4;
   }
   const int nobs = CardSuit(starter) * 13 + 10;  // the Jack of the starter's suit
-  score.Nobs = (hand[0] == nobs) | (hand[1] == nobs) | (hand[2] == nobs) | (hand[3] == nobs);
+  score.Nobs = (hand[0] == nobs || hand[1] == nobs || hand[2] == nobs || hand[3] == nobs) ? 1 : 0;
   score.Total = score.Fifteens + score.Pairs + score.Runs + score.Flush + score.Nobs;
 }
 
