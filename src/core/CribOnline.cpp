@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/CribController.h"
+#include "storage/TextIni.h"
 
 namespace pegloft {
 
@@ -34,6 +35,9 @@ void TCribController::PollNetwork(int /*ms*/) {}
 bool TCribController::IsOnline() const { return false; }
 
 void TCribController::LeaveOnlineGame() {
+  // The rejoin state belongs to the room being left.
+  DeleteWithTemp(ConfigPath("online.ini"));
+  SavedToken.clear();
   OnlineGame = false;
   OnlineScreen = osConnect;
   ChatLineCount = 0;

@@ -93,12 +93,36 @@ class MatchTest : public ControllerTest {
 };
 
 TEST_F(MatchTest, TwoPlayerMatchToTheEnd) {
+  Make(1100, 760, 3);  // a deal in this match has a hand worth nothing
   StartMatch(2);
   EXPECT_EQ(C->LogCount, 0);
   EXPECT_EQ(CountSound(snDeal), 1);
   EXPECT_EQ(C->DealBannerText(), C->Game->Dealer == 0 ? "Your deal" : "Computer deals");
-  PlayToEnd();
+  int shown = 0, worthless = 0;
+  PlayToEnd([&] {
+    // The hand now counted was told as its owner's, ending with its total.
+    const TCribGame& g = *C->Game;
+    const std::string head = std::string(g.ShowSeat == 0 ? "Your" : "Computer's") +
+                             (g.ShowIsCrib ? " crib: " : " hand: ");
+    std::string told;
+    for (int i = 0; i < C->LogCount; ++i)
+      if (C->Log[i].find(" hand: ") != std::string::npos ||
+          C->Log[i].find(" crib: ") != std::string::npos)
+        told = C->Log[i];
+    const int total = g.ShowScore.Total;
+    ++shown;
+    if (total == 0) {
+      ++worthless;
+      EXPECT_EQ(told, head + "nothing, 0.");
+    } else {
+      EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+      const std::string end = " " + std::to_string(total) + ".";
+      EXPECT_EQ(told.substr(told.size() - end.size()), end) << told;
+    }
+  });
   CheckFinishedMatch(false);
+  EXPECT_GT(shown, 6);
+  EXPECT_GT(worthless, 0);
   EXPECT_GT(Lines.size(), 80u) << "a whole match tells more than the log keeps";
   EXPECT_EQ(C->LogCount, 80);
   EXPECT_TRUE(FindCaption("Menu"));
