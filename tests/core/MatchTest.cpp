@@ -133,6 +133,9 @@ struct TKind {
   int Players;
   bool Teams;
   int Target;
+  bool Muggins;
+  bool Learning;
+  int W, H;  // portrait surfaces move every button
   unsigned Seed;
 };
 
@@ -140,20 +143,27 @@ class MatchKindTest : public MatchTest, public ::testing::WithParamInterface<TKi
 
 TEST_P(MatchKindTest, PlaysToTheEndThroughClicksAndTicks) {
   const TKind k = GetParam();
-  Make(1100, 760, k.Seed);
-  StartMatch(k.Players, k.Teams, false, false, k.Target);
+  Make(k.W, k.H, k.Seed);
+  StartMatch(k.Players, k.Teams, k.Muggins, k.Learning, k.Target);
   EXPECT_EQ(C->Game->Players, k.Players);
   EXPECT_EQ(C->Game->Teams, k.Teams);
   EXPECT_EQ(C->Game->Target, k.Target);
+  EXPECT_EQ(C->Game->Muggins, k.Muggins);
   PlayToEnd();
-  CheckFinishedMatch(false);
+  CheckFinishedMatch(k.Learning);
   EXPECT_EQ(C->Game->Scores[C->Game->Winner], k.Target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MatchKindTest,
-                         ::testing::Values(TKind{3, false, 121, 3}, TKind{4, false, 121, 4},
-                                           TKind{4, true, 121, 5}, TKind{2, false, 61, 6},
-                                           TKind{3, false, 61, 7}));
+                         ::testing::Values(TKind{3, false, 121, false, false, 1100, 760, 3},
+                                           TKind{4, false, 121, false, false, 1100, 760, 4},
+                                           TKind{4, true, 121, false, false, 1100, 760, 5},
+                                           TKind{2, false, 61, false, false, 1100, 760, 6},
+                                           TKind{3, false, 61, false, false, 1100, 760, 7},
+                                           TKind{2, false, 121, false, false, 600, 900, 8},
+                                           TKind{3, false, 121, true, false, 600, 900, 9},
+                                           TKind{4, true, 61, true, true, 600, 900, 10},
+                                           TKind{4, false, 121, true, true, 1920, 1080, 11}));
 
 TEST_F(MatchTest, MugginsTakesWhatTheLocalPlayerMissed) {
   // Claim one point short of every hand that is worth something.
