@@ -1,6 +1,7 @@
 // Full paints of the table and of the main menu through the real paint path:
 // the renderer on TLclGfx over the window's off-screen QImage, Qt raster engine.
-// "--screenshots DIR" first saves menu.png and table.png at 1100 x 760.
+// "--screenshots DIR" first saves menu.png and table.png at 1100 x 760 and a
+// portrait table, table-portrait.png, at 600 x 900.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -83,10 +84,17 @@ BENCHMARK(BM_Paint)->Apply(Sizes);
 BENCHMARK(BM_WindowRepaint)->Apply(Sizes);
 
 void SaveScreenshots(const std::string& dir) {
-  for (TScene scene : {scMenu, scTable}) {
-    TSurface s(scene, 1100, 760);
+  struct TShot {
+    TScene Scene;
+    int W, H;
+    const char* Name;
+  } shots[] = {{scMenu, 1100, 760, "menu.png"},
+               {scTable, 1100, 760, "table.png"},
+               {scTable, 600, 900, "table-portrait.png"}};
+  for (const TShot& k : shots) {
+    TSurface s(k.Scene, k.W, k.H);
     s.Paint();
-    const std::string path = dir + (scene == scMenu ? "/menu.png" : "/table.png");
+    const std::string path = dir + "/" + k.Name;
     if (!s.Bitmap.save(QString::fromStdString(path))) {
       std::fprintf(stderr, "could not write %s\n", path.c_str());
     }

@@ -39,7 +39,7 @@ int Child(int argc, char** argv) {
     std::printf("%.3f %.3f\n", MonotonicMs(), MonotonicMs() - entered);
     std::fflush(stdout);
     window.OnPainted = nullptr;
-    QApplication::quit();
+    QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
   };
   window.show();
   return QApplication::exec();
