@@ -31,6 +31,7 @@ constexpr bool CallsMugginsTable[SkillCount] = {false, true, false, true, true, 
 
 constexpr int CribTrials = 200;
 constexpr int FiveRank = 4;
+constexpr int JackRank = 10;
 
 // A set of cards as a 52-bit mask.
 using TCardSet = unsigned long long;
@@ -43,14 +44,30 @@ TCardSet HandSet(const TCribGame& game, int seat) {
 }
 
 // Average show value of the kept cards over every starter the seat cannot see.
+// Fifteens, pairs and runs depend only on the starter's rank, so one count per
+// rank stands for all its unseen suits; flush and nobs, the only suit-bound
+// points, are added per suit. Same sum as scoring all 46 starters, 3.5 times
+// fewer counts: the discard is the players' inner loop.
 double AverageHand(const THand4& kept, TCardSet seen, int unseenCount) {
+  int ofRank[13] = {};
+  int ofSuit[4] = {};
+  for (int c = 0; c < 52; ++c)
+    if (!(seen & CardBit(c))) {
+      ++ofRank[CardRank(c)];
+      ++ofSuit[CardSuit(c)];
+    }
   int sum = 0;
   THandScore score;
-  for (int c = 0; c < 52; ++c) {
-    if (seen & CardBit(c)) continue;
-    ScoreHand(kept, c, false, score);
-    sum += score.Total;
+  for (int r = 0; r < 13; ++r) {
+    if (ofRank[r] == 0) continue;
+    ScoreHand(kept, r, false, score);
+    sum += (score.Fifteens + score.Pairs + score.Runs) * ofRank[r];
   }
+  const int suit = CardSuit(kept[0]);
+  if (CardSuit(kept[1]) == suit && CardSuit(kept[2]) == suit && CardSuit(kept[3]) == suit)
+    sum += 4 * unseenCount + ofSuit[suit];  // 5 when the starter shares the suit
+  for (const int card : kept)
+    if (CardRank(card) == JackRank) sum += ofSuit[CardSuit(card)];  // his nobs
   return static_cast<double>(sum) / unseenCount;
 }
 

@@ -130,6 +130,36 @@ double OracleValue(const TCribGame& g, int seat, int i, int j, TSkill skill, TRn
   return value;
 }
 
+// Checks ChooseDiscard against the plain rule for one seat; returns how many
+// candidates share the best value.
+int ExpectOracleDiscard(const TCribGame& game, int seat, TSkill skill, int rngSeed) {
+  SCOPED_TRACE("players " + std::to_string(game.Players) + " seat " + std::to_string(seat) +
+               " skill " + std::to_string(skill) + " rng " + std::to_string(rngSeed));
+  TRng rng;
+  SetSeed(rng, rngSeed);
+  TRng oracleRng = rng;
+  int i = -2, j = -2;
+  ChooseDiscard(game, seat, rng, skill, i, j);
+
+  int bi = -1, bj = -1, bestCount = 0;
+  double best = 0;
+  const int n = game.HandCount[seat];
+  const bool two = game.Players == 2;
+  for (int ci = 0; ci < n; ++ci)
+    for (int cj = two ? ci + 1 : -1; cj < (two ? n : 0); ++cj) {
+      const double v = OracleValue(game, seat, ci, cj, skill, oracleRng);
+      if (bi < 0 || v > best) {
+        bi = ci, bj = cj, best = v, bestCount = 1;
+      } else if (v == best) {
+        ++bestCount;
+      }
+    }
+  EXPECT_EQ(i, bi);
+  EXPECT_EQ(j, bj);
+  EXPECT_EQ(rng.State, oracleRng.State) << "draws out of order";
+  return bestCount;
+}
+
 TEST(ChooseDiscard, PicksTheFirstBestCandidateForEverySkillAndTableSize) {
   struct Table {
     int players;
@@ -144,36 +174,29 @@ TEST(ChooseDiscard, PicksTheFirstBestCandidateForEverySkillAndTableSize) {
       game.NewGame(t.players, t.teams, 121, seed * 7919);
       for (int seat = 0; seat < t.players; ++seat)
         for (const TSkill skill : AllSkills) {
-          TRng rng;
-          SetSeed(rng, seed * 31 + seat);
-          TRng oracleRng = rng;
-          int i = -2, j = -2;
-          ChooseDiscard(game, seat, rng, skill, i, j);
-
-          int bi = -1, bj = -1, bestCount = 0;
-          double best = 0;
-          const int n = game.HandCount[seat];
-          for (int ci = 0; ci < n; ++ci)
-            for (int cj = (t.players == 2 ? ci + 1 : -1); cj < (t.players == 2 ? n : 0); ++cj) {
-              const double v = OracleValue(game, seat, ci, cj, skill, oracleRng);
-              if (bi < 0 || v > best) {
-                bi = ci, bj = cj, best = v, bestCount = 1;
-              } else if (v == best) {
-                ++bestCount;
-              }
-            }
-          EXPECT_EQ(i, bi) << "players " << t.players << " seed " << seed << " seat " << seat
-                           << " skill " << skill;
-          EXPECT_EQ(j, bj) << "players " << t.players << " seed " << seed << " seat " << seat
-                           << " skill " << skill;
-          EXPECT_EQ(rng.State, oracleRng.State) << "draws out of order, skill " << skill;
-          ties += bestCount > 1;
+          ties += ExpectOracleDiscard(game, seat, skill, seed * 31 + seat) > 1;
           dealerChoices += seat == game.Dealer;
         }
     }
   // The fixtures must exercise equal values and both sides of the crib.
   EXPECT_GT(ties, 0);
   EXPECT_GT(dealerChoices, 0);
+}
+
+TEST(ChooseDiscard, CountsFlushesAndNobsOfTheKeptHand) {
+  // Six hearts with the Jack: every kept four is a flush, some hold his nobs.
+  TCribGame game;
+  game.NewGame(2, false, 121, 77);
+  const char* hearts[6] = {"2H", "3H", "5H", "9H", "JH", "KH"};
+  for (int k = 0; k < 6; ++k) game.Hands[0][k] = Cd(hearts[k]);
+  // Four spades with a Jack and two clubs: flushes for some keeps only.
+  const char* mixed[6] = {"AC", "4S", "6C", "7S", "JS", "QS"};
+  for (int k = 0; k < 6; ++k) game.Hands[1][k] = Cd(mixed[k]);
+  for (const int dealer : {0, 1}) {
+    game.Dealer = dealer;
+    for (const int seat : {0, 1})
+      for (const TSkill skill : AllSkills) ExpectOracleDiscard(game, seat, skill, 11);
+  }
 }
 
 TEST(ChooseDiscard, EasyIgnoresWhoseCribItFeeds) {
