@@ -161,11 +161,68 @@ void TLclGfx::ReserveStamp(size_t bytes) {
   stampBytes_ += bytes;
 }
 
+namespace {
+
+// The part of a polygon between lo and hi on one axis (Sutherland-Hodgman).
+// Inside the kept slab every point keeps its winding number, so either fill
+// rule fills the same pixels there.
+QPolygonF ClipSlab(const QPolygonF& in, double lo, double hi, bool alongY) {
+  QPolygonF out = in;
+  for (const int side : {1, -1}) {  // keep >= lo, then <= hi
+    const double bound = side > 0 ? lo : hi;
+    const auto inside = [&](const QPointF& p) {
+      return side * ((alongY ? p.y() : p.x()) - bound) >= 0;
+    };
+    QPolygonF next;
+    for (int i = 0; i < out.size(); ++i) {
+      const QPointF a = out[i], b = out[(i + 1) % out.size()];
+      if (inside(a)) next << a;
+      if (inside(a) != inside(b)) {
+        const double ca = alongY ? a.y() : a.x(), cb = alongY ? b.y() : b.x();
+        next << a + (b - a) * ((bound - ca) / (cb - ca));
+      }
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+// Qt's anti-aliasing rasterizer slows down sharply on shapes that span many
+// rows or reach far off the surface (its cell pool overflows and it starts
+// over with a larger one): a ray of the celebration took 0.7 ms. So a large
+// polygon is cut to the surface and filled in bands of 32 rows, which costs a
+// tenth; band edges lie on pixel rows, so edge pixels differ by at most a
+// couple of levels. The outline is traced once over the polygon cut to the
+// surface: the cut edges run off the surface, the visible ones are unchanged.
+void FillLargePolygon(QPainter& p, const QPolygonF& poly, const QColor& color) {
+  constexpr int kBand = 32;
+  constexpr int kMargin = 4;  // the cut edges stay off the surface
+  const int w = p.device()->width(), h = p.device()->height();
+  const QPolygonF across = ClipSlab(poly, -kMargin, w + kMargin, false);
+  if (across.size() < 3) return;
+  const QRectF box = across.boundingRect();
+  const int top = static_cast<int>(std::max<double>(-kMargin, std::floor(box.top())));
+  const int bottom = static_cast<int>(std::min<double>(h + kMargin, std::ceil(box.bottom())));
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  for (int y = top; y < bottom; y += kBand) {
+    const QPolygonF band = ClipSlab(across, y, std::min(y + kBand, bottom), true);
+    if (band.size() >= 3) p.drawPolygon(band);
+  }
+  const QPolygonF visible = ClipSlab(across, -kMargin, h + kMargin, true);
+  if (visible.size() < 2) return;
+  p.setPen(QPen(color, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolygon(visible);
+}
+
+}  // namespace
+
 // Draws what `paint` draws within `bounds`: through a cached image when it is
 // small (drawing on a small image is far cheaper than on the window-sized one
 // in Qt's raster engine, and the next paint reuses it), else directly.
 void TLclGfx::Stamped(std::string key, QRect bounds, int maxArea, const TPaintAt& paint) {
-  if (bounds.width() * bounds.height() > maxArea ||
+  if (static_cast<int64_t>(bounds.width()) * bounds.height() > maxArea ||
       !canvas_->testRenderHint(QPainter::Antialiasing)) {
     return paint(*canvas_, QPoint(0, 0));
   }
@@ -297,6 +354,13 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
     p.setBrush(ToColor(color));
     p.drawPolygon(poly);
   };
+  const bool large = static_cast<int64_t>(bounds.width()) * bounds.height() > kMaxPolygonStampArea;
+  if (canvas_->testRenderHint(QPainter::Antialiasing) && (key.empty() || large)) {
+    QPolygonF poly;
+    poly.reserve(pts.size());
+    for (const QPoint& q : pts) poly << QPointF(q) + QPointF(0.5, 0.5);
+    return FillLargePolygon(*canvas_, poly, ToColor(color));
+  }
   if (key.empty()) return paint(*canvas_, QPoint(0, 0));
   Stamped(std::move(key), bounds, kMaxPolygonStampArea, paint);
 }
