@@ -9,6 +9,20 @@ std::atomic<int> GEventCounter{0};
 
 namespace {
 constexpr int64_t HashModulus = 2147483629;
+
+// Text followed by numbers, built by appending (GCC 12 warns falsely about
+// prefix concatenation of temporaries at -O3).
+std::string Text(const char* head, int value) {
+  std::string t(head);
+  t += std::to_string(value);
+  return t;
+}
+
+std::string Text(const char* head, const std::string& tail) {
+  std::string t(head);
+  t += tail;
+  return t;
+}
 }  // namespace
 
 void TCribGame::NewGame(int players, bool teams, int target, int seed) {
@@ -144,7 +158,10 @@ bool TCribGame::Discard(int seat, int i, int j) {
   HandCount[seat] = kept;
 
   Discarded[seat] = true;
-  AppendMove(seat, "d" + std::to_string(i) + "." + std::to_string(j));
+  std::string move = Text("d", i);
+  move += '.';
+  move += std::to_string(j);
+  AppendMove(seat, move);
   RaiseEvent(seat, two ? "puts two cards in the crib" : "puts a card in the crib");
 
   for (int s = 0; s < Players; ++s)
@@ -159,8 +176,8 @@ bool TCribGame::Discard(int seat, int i, int j) {
 bool TCribGame::Cut(int seat, int index) {
   if (Phase != phCut || seat != FirstSeat() || index < 0 || index >= CardsLeft()) return false;
   Starter = Deck[DeckPos + index];
-  AppendMove(seat, "c" + std::to_string(index));
-  RaiseEvent(seat, "cuts the " + CardName(Starter));
+  AppendMove(seat, Text("c", index));
+  RaiseEvent(seat, Text("cuts the ", CardName(Starter)));
   Phase = phPlay;
   Turn = FirstSeat();
   PlayLen = 0;
@@ -202,8 +219,8 @@ bool TCribGame::PlayCard(int seat, int index) {
   ++PlayLen;
   PlayCount += CardPips(card);
   LastPlayer = seat;
-  AppendMove(seat, "p" + std::to_string(index));
-  RaiseEvent(seat, "plays the " + CardName(card));
+  AppendMove(seat, Text("p", index));
+  RaiseEvent(seat, Text("plays the ", CardName(card)));
 
   if (AddScore(seat, PlayPoints(PlayCards.data(), PlayLen, PlayCount), "in the play")) return true;
   if (PlayCount == 31) ResetCount();
@@ -308,8 +325,8 @@ bool TCribGame::Claim(int seat, int points) {
       points > ShowScore.Total)
     return false;
   Claimed = points;
-  AppendMove(seat, "m" + std::to_string(points));
-  RaiseEvent(seat, "claims " + std::to_string(points));
+  AppendMove(seat, Text("m", points));
+  RaiseEvent(seat, Text("claims ", points));
   AddScore(ShowSeat, points, ShowIsCrib ? "the crib" : "the hand");
   return true;
 }
@@ -357,8 +374,13 @@ void TCribGame::RaiseEvent(int seat, std::string text) {
 }
 
 std::string TCribGame::RecordText() const {
-  return std::to_string(Seed) + "." + std::to_string(Players) + "." + (Teams ? "1" : "0") + "." +
-         std::to_string(Target) + "." + (Muggins ? "1" : "0") + ":" + Moves;
+  std::string t = std::to_string(Seed);
+  t += '.';
+  t += std::to_string(Players);
+  t += Teams ? ".1." : ".0.";
+  t += std::to_string(Target);
+  t += Muggins ? ".1:" : ".0:";
+  return t + Moves;
 }
 
 int TCribGame::StateHash() const {

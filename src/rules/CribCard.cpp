@@ -26,6 +26,8 @@ void SetSeed(TRng& rng, int32_t seed) {
 
 int Next(TRng& rng, int n) {
   rng.State = rng.State * Multiplier % Modulus;
+  // A caller's empty range must not divide by zero: it gets 0, like n = 1.
+  if (n <= 1) return 0;
   return static_cast<int>((rng.State - 1) % n);
 }
 

@@ -24,7 +24,7 @@ struct TRng {
 };
 
 void SetSeed(TRng& rng, int32_t seed);
-// Uniform-ish integer 0..n-1 for n >= 1.
+// Uniform-ish integer 0..n-1 for n >= 1; 0 for n <= 1. Always advances.
 int Next(TRng& rng, int n);
 
 }  // namespace pegloft

@@ -36,13 +36,16 @@ TEST(CribRng, KnownSequences) {
 }
 
 TEST(CribRng, NextOfOneIsZeroButAdvances) {
-  TRng a, b;
-  SetSeed(a, 99);
-  SetSeed(b, 99);
-  EXPECT_EQ(Next(a, 1), 0);
-  Next(b, 1000);
-  EXPECT_EQ(a.State, b.State);
-  EXPECT_EQ(Next(a, 52), Next(b, 52));
+  // An empty range (a caller's slip) gives 0 too instead of dividing by zero.
+  for (const int n : {1, 0, -5}) {
+    TRng a, b;
+    SetSeed(a, 99);
+    SetSeed(b, 99);
+    EXPECT_EQ(Next(a, n), 0) << n;
+    Next(b, 1000);
+    EXPECT_EQ(a.State, b.State) << n;
+    EXPECT_EQ(Next(a, 52), Next(b, 52)) << n;
+  }
 }
 
 TEST(CribRng, CopyForksTheGenerator) {
