@@ -226,6 +226,21 @@ TEST(CribEngine, GoGoesToTheLastPlayerAndLastCardScoresOne) {
   EXPECT_EQ(g.Moves, "0p0,1p0,0p0,1p0,");
 }
 
+TEST(CribEngine, AfterAGoTheSeatLeftOfTheLastPlayerLeads) {
+  TCribGame g;
+  SetupPlay(g, 3, 2, {Cards({"Kc", "9c"}), Cards({"Qd", "9d"}), Cards({"Jh", "9h"})});
+  for (const int seat : {0, 1, 2}) ASSERT_TRUE(g.PlayCard(seat, 0));
+  // K Q J at 30 is a run of three; no Nine fits, so seat 2 also takes the go.
+  EXPECT_EQ(g.Scores[2], 4);
+  EXPECT_EQ(g.LastScoreReason, "go");
+  EXPECT_EQ(g.Turn, 0);
+  EXPECT_FALSE(g.PlayCard(1, 0));
+  for (const int seat : {0, 1, 2}) ASSERT_TRUE(g.PlayCard(seat, 0));
+  EXPECT_EQ(g.Scores[1], 2);          // a pair of Nines
+  EXPECT_EQ(g.Scores[2], 4 + 6 + 1);  // a pair royal and the last card
+  EXPECT_EQ(g.Phase, phShow);
+}
+
 TEST(CribEngine, ThirtyOneEndsTheCountWithoutALastCardPoint) {
   TCribGame g;
   SetupPlay(g, 2, 1, {Cards({"Kc", "6d"}), Cards({"Qh", "5c"})});

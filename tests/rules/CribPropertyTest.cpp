@@ -31,7 +31,7 @@ std::string MoveText(int seat, const TCribMove& m) {
 // Fields that a refused move must leave alone.
 struct TSnapshot {
   int Hash;
-  std::string Moves;
+  std::size_t MovesLength;  // the record only ever grows
   int EventNo;
   std::array<int, 4> Scores;
   int ShowIndex;
@@ -40,7 +40,7 @@ struct TSnapshot {
 };
 
 TSnapshot Snap(const TCribGame& g) {
-  return {g.StateHash(), g.Moves, g.EventNo, g.Scores, g.ShowIndex, g.HandNo};
+  return {g.StateHash(), g.Moves.size(), g.EventNo, g.Scores, g.ShowIndex, g.HandNo};
 }
 
 class GameChecker {
@@ -71,8 +71,8 @@ class GameChecker {
     LetGo = m.Kind == mkContinue && G.MugginsOpen();
   }
 
-  void AfterMove(int seat, const TCribMove& m, const std::string& movesBefore, int eventBefore) {
-    ASSERT_EQ(G.Moves, movesBefore + MoveText(seat, m));
+  void AfterMove(int seat, const TCribMove& m, std::size_t movesBefore, int eventBefore) {
+    ASSERT_EQ(G.Moves.substr(movesBefore), MoveText(seat, m));
     // Moving the show on is the one move that raises no event.
     const bool silentContinue = m.Kind == mkContinue && !LetGo;
     if (silentContinue) {
@@ -161,7 +161,6 @@ void PlayAndCheck(const TConfig& c, int seed) {
     int seat = 0;
     TCribMove move = JunkMove(rng, seat);
     const TSnapshot before = Snap(g);
-    const std::string movesBefore = g.Moves;
     check.BeforeMove(seat, move);
     if (!g.ApplyMove(seat, move)) {
       ASSERT_TRUE(Snap(g) == before) << "a refused move changed the game";
@@ -170,7 +169,7 @@ void PlayAndCheck(const TConfig& c, int seed) {
       ASSERT_TRUE(g.ApplyMove(seat, move)) << MoveText(seat, move) << " in " << g.Moves;
     }
     ++applied;
-    ASSERT_NO_FATAL_FAILURE(check.AfterMove(seat, move, movesBefore, before.EventNo));
+    ASSERT_NO_FATAL_FAILURE(check.AfterMove(seat, move, before.MovesLength, before.EventNo));
   }
 
   // The record replays to the same game.
