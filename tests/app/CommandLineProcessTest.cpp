@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "PegloftVersion.h"
-#include "app/QtTestApp.h"
 
 namespace pegloft {
 namespace {
@@ -21,7 +20,6 @@ struct TRun {
 // Runs the program with no display at all: a switch that reached the toolkit
 // would make it fail to start.
 TRun RunProgram(const QStringList& args) {
-  testing::TestApp();  // also gives the child a private configuration directory
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
@@ -85,7 +83,6 @@ TEST(ProgramProcess, OtherArgumentsStartTheGame) {
 }
 
 TEST(ProgramProcess, WithoutSwitchesTheWindowRunsUntilClosed) {
-  testing::TestApp();
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");

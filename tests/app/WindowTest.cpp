@@ -34,7 +34,6 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TfrmMain> w;
 
   void SetUp() override {
-    testing::TestApp();
     w = std::make_unique<TfrmMain>();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -137,6 +136,7 @@ TEST_F(WindowTest, FrameTimerRunsOnlyWhileSomethingMovesAndIdleCostsNothing) {
   EXPECT_FALSE(w->NetworkTimerActive());
   EXPECT_GE(w->TickCount(), 1400 / 16 / 2);  // it did tick while the banner ran
   EXPECT_TRUE(C().DealBannerText().empty());
+  RunEventLoop(100);  // the last tick's repaint lands
 
   const auto paints = w->PaintCount();
   const auto ticks = w->TickCount();
