@@ -1,6 +1,7 @@
 // pegloft-proof run as a process: output and exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -30,17 +31,26 @@ std::string Slurp(const std::string& path) {
 class ProofTool : public ::testing::Test {
  protected:
   std::string Dir = ::testing::TempDir();
+  // Test cases run as parallel processes: each gets its own file names.
+  std::string Prefix = Dir + "pegloft_proof_" + std::to_string(getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+
+  void TearDown() override {
+    for (const std::string& f : Files) std::remove(f.c_str());
+  }
 
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = Dir + "pegloft_proof_" + name;
+    const std::string path = Prefix + name;
     std::ofstream(path, std::ios::binary) << text;
+    Files.push_back(path);
     return path;
   }
 
   // Runs the tool through the shell with the given arguments (already
   // quoted) and optional stdin file.
   TRun Run(const std::string& args, const std::string& input = "") {
-    const std::string err = Dir + "pegloft_proof_stderr";
+    const std::string err = Prefix + "stderr";
+    Files.push_back(err);
     std::string cmd = std::string("'") + PEGLOFT_PROOF_TOOL + "' " + args + " 2>'" + err + "'";
     if (!input.empty()) cmd += " <'" + input + "'";
     TRun r;
@@ -54,6 +64,8 @@ class ProofTool : public ::testing::Test {
     r.Err = Slurp(err);
     return r;
   }
+
+  std::vector<std::string> Files;
 };
 
 std::string PlayedRecord(int seed) {
@@ -119,7 +131,7 @@ TEST_F(ProofTool, InvalidRecordsExitOne) {
 }
 
 TEST_F(ProofTool, UnreadableInputAndBadUsageExitTwo) {
-  const std::string missing = Dir + "pegloft_proof_does_not_exist";
+  const std::string missing = Prefix + "does_not_exist";
   std::remove(missing.c_str());
   const std::vector<std::string> argLists = {"check '" + missing + "'",
                                              "trace '" + missing + "'",
