@@ -68,26 +68,29 @@ QImage ResampleMitchell(const QImage& source, int w, int h) {
   const auto xTaps = MitchellTaps(sw, w);
   const auto yTaps = MitchellTaps(sh, h);
 
-  // Horizontal pass: every source row to w pixels.
+  // Horizontal pass: every source row to w pixels, from the row widened to
+  // floats once so the tap loop is plain multiply-adds on four lanes.
   TPlane mid(static_cast<size_t>(sh) * w * 4);
+  std::vector<float> line(static_cast<size_t>(sw) * 4);
   for (int y = 0; y < sh; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    for (int x = 0; x < sw; ++x) {
+      line[x * 4 + 0] = static_cast<float>(qAlpha(row[x]));
+      line[x * 4 + 1] = static_cast<float>(qRed(row[x]));
+      line[x * 4 + 2] = static_cast<float>(qGreen(row[x]));
+      line[x * 4 + 3] = static_cast<float>(qBlue(row[x]));
+    }
     float* out = &mid[static_cast<size_t>(y) * w * 4];
     for (int x = 0; x < w; ++x) {
       const TFilterTaps& t = xTaps[x];
-      float a = 0, r = 0, g = 0, b = 0;
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        const QRgb p = row[t.first + k];
+      const float* in = &line[static_cast<size_t>(t.first) * 4];
+      float acc[4] = {0, 0, 0, 0};
+      const size_t n = t.weights.size();
+      for (size_t k = 0; k < n; ++k) {
         const float wgt = t.weights[k];
-        a += wgt * qAlpha(p);
-        r += wgt * qRed(p);
-        g += wgt * qGreen(p);
-        b += wgt * qBlue(p);
+        for (int c = 0; c < 4; ++c) acc[c] += wgt * in[k * 4 + c];
       }
-      out[x * 4 + 0] = a;
-      out[x * 4 + 1] = r;
-      out[x * 4 + 2] = g;
-      out[x * 4 + 3] = b;
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
     }
   }
 
