@@ -122,8 +122,10 @@ void TCribController::AnswerText(int tag, const std::string& text) {
       // Sending waits for the online client; a chat command keeps the panel open.
       if (text.empty() || text[0] != '/') ChatOpen = false;
       break;
+    case 7:
+      SubmitPerfect(text);
+      break;
     default:
-      // Tag 7 (a Hall of Fame name) is kept until the name can be sent.
       break;
   }
   BuildRegions();
@@ -333,9 +335,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
       BackToMenu();
       break;
     case acPerfectDone:
-      if (PerfectMs > PerfectMinTime) {
-        PerfectMs = -1;
-      }
+      if (PerfectMs > PerfectMinTime) ClosePerfect();
       break;
     default:
       // Room, seat and room-setting actions need the online client; the

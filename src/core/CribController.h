@@ -246,6 +246,8 @@ class TCribController {
   int PerfectStarter = -1;
   std::string PerfectText;
   std::string PerfectProof;
+  // The Hall of Fame name given for PerfectProof, kept until it can be sent.
+  std::string PerfectName;
   bool AskNamePending = false;
   int PerfectCount = 0;
   std::string StatusText;
@@ -373,6 +375,11 @@ class TCribController {
   std::string DealBannerText() const;
   std::string WinnerText() const;
   std::string SkunkText() const;
+
+  // --- Perfect 29 (CribPerfect.cpp) ---
+  void OnPerfectHand(int seat, bool isCrib, const THand4& cards);
+  void ClosePerfect();
+  void SubmitPerfect(const std::string& text);
 
   // --- Settings (settings.ini) ---
   void LoadSettings();

@@ -217,10 +217,7 @@ int TCribController::ExplainStep() const {
 void TCribController::Tick(int ms) {
   if (PerfectMs >= 0) {
     PerfectMs += ms;
-    if (PerfectMs > PerfectMaxTime) {
-      PerfectMs = -1;
-      BuildRegions();
-    }
+    if (PerfectMs > PerfectMaxTime) ClosePerfect();
   }
   if (ScoreAnimSide >= 0) {
     ScoreAnimMs += ms;

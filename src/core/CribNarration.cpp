@@ -67,7 +67,7 @@ void TCribController::NarrateShow() {
   THandExplain e;
   ExplainHand(ShowHand(), g.Starter, g.ShowIsCrib, e);
   const std::string text = e.Count > 0 ? ExplainText(e, e.Count) : "nothing, 0.";
-  // A total of 29 is where the perfect-hand celebration begins.
+  if (e.Total == 29) OnPerfectHand(g.ShowSeat, g.ShowIsCrib, ShowHand());
   AddLog(Possessive(g.ShowSeat) + (g.ShowIsCrib ? " crib: " : " hand: ") + text);
 }
 

@@ -1,0 +1,161 @@
+// The perfect-29 celebration as the controller runs it: whose 29 counts and
+// is kept as proof, the texts, when it may be closed, when it closes itself,
+// and what the Hall of Fame name prompt does with its answer.
+#include <gtest/gtest.h>
+
+#include "ControllerFixture.h"
+#include "rules/CribProof.h"
+
+namespace pegloft::test {
+namespace {
+
+constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
+const THand4 Fives = {Card(4, 0), Card(4, 1), Card(4, 2), Card(10, 3)};
+
+const char* const Prompt =
+    "A perfect 29! Your name for the Hall of Fame, kept for good with the date (leave it empty to "
+    "skip):";
+
+class PerfectTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    StartMatch(2);
+    Sounds.clear();
+  }
+};
+
+TEST_F(PerfectTest, WhoseTwentyNineDecidesTextCountProofAndPrompt) {
+  struct TCase {
+    int Seat;
+    bool Crib;
+    const char* Text;
+    bool Ours;
+  } cases[] = {
+      {0, false, "You hold the best hand in cribbage!", true},
+      {0, true, "Your crib is a perfect 29!", true},
+      {1, false, "Computer holds the best hand in cribbage!", false},
+      {1, true, "Computer's crib is a perfect 29!", false},
+  };
+  int count = 0;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Text);
+    C->PerfectProof.clear();
+    Asks.clear();
+    Sounds.clear();
+    C->OnPerfectHand(k.Seat, k.Crib, Fives);
+    count += k.Ours;
+    EXPECT_EQ(C->PerfectText, k.Text);
+    EXPECT_EQ(C->PerfectCards, Fives);
+    EXPECT_EQ(C->PerfectStarter, C->Game->Starter);
+    EXPECT_EQ(C->PerfectMs, 0);
+    EXPECT_EQ(C->PerfectCount, count);
+    EXPECT_EQ(C->PerfectProof.empty(), !k.Ours);
+    if (k.Ours) {
+      EXPECT_EQ(C->PerfectProof, C->Game->RecordText());
+    }
+    EXPECT_EQ(CountSound(snPerfect), 1);
+    ASSERT_EQ(C->RegionCount, 1);
+    EXPECT_EQ(C->Regions[0].Action, acPerfectDone);
+    C->Tick(1300);
+    C->Click(5, 5);
+    EXPECT_EQ(C->PerfectMs, -1);
+    ASSERT_EQ(Asks.size(), k.Ours ? 1u : 0u);
+    if (k.Ours) {
+      EXPECT_EQ(Asks[0].Tag, 7);
+      EXPECT_EQ(Asks[0].Prompt, Prompt);
+      EXPECT_EQ(Asks[0].Default, C->PlayerName);
+    }
+    EXPECT_GT(C->RegionCount, 1) << "the table's own regions are back";
+  }
+  // The count is kept in the settings and read back at the next start.
+  Make();
+  EXPECT_EQ(C->PerfectCount, 2);
+}
+
+TEST_F(PerfectTest, ClicksCloseItOnlyAfter1200msAndItClosesItselfAfter11000ms) {
+  C->OnPerfectHand(0, false, Fives);
+  for (int ms : {1, 499, 700}) {  // 1, 500 and 1200 ms shown
+    C->Tick(ms);
+    C->Click(300, 300);
+    EXPECT_GE(C->PerfectMs, 0) << C->PerfectMs;
+  }
+  EXPECT_TRUE(Asks.empty());
+  C->Tick(1);
+  C->Click(300, 300);
+  EXPECT_EQ(C->PerfectMs, -1);
+  EXPECT_EQ(Asks.size(), 1u);
+
+  // Unattended, it ends a little after 11000 ms and still asks for the name.
+  Asks.clear();
+  C->OnPerfectHand(0, true, Fives);
+  C->Tick(6000);
+  C->Tick(5000);
+  EXPECT_EQ(C->PerfectMs, 11000);
+  EXPECT_TRUE(C->IsAnimating());
+  C->Tick(16);
+  EXPECT_EQ(C->PerfectMs, -1);
+  ASSERT_EQ(Asks.size(), 1u);
+  EXPECT_EQ(Asks[0].Tag, 7);
+  EXPECT_GT(C->RegionCount, 1);
+}
+
+TEST_F(PerfectTest, TheNameAnswerKeepsACleanNameOrSkips) {
+  struct TCase {
+    const char* Answer;
+    const char* Kept;  // empty: nothing submitted
+  } cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"\t\n ", ""},
+      {"  Ann  ", "Ann"},
+      // A line break would start a second line on the wire.
+      {"Ann\nperfect Bob", "Annperfect Bob"},
+      {"Mary Jo\r", "Mary Jo"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Answer);
+    C->PerfectName.clear();
+    C->PerfectProof = "seed record";
+    const int lines = C->LogCount;
+    C->AnswerText(7, k.Answer);
+    EXPECT_EQ(C->PerfectName, k.Kept);
+    const bool submitted = *k.Kept != 0;
+    EXPECT_EQ(C->LogCount, lines + (submitted ? 1 : 0));
+    if (submitted) {
+      EXPECT_EQ(C->Log[C->LogCount - 1], "The Hall of Fame cannot be reached from here.");
+    }
+    EXPECT_EQ(C->PerfectProof, "seed record") << "the proof waits for a later attempt";
+  }
+  // Without a proof (a 29 that was not ours) a name submits nothing.
+  C->PerfectProof.clear();
+  C->PerfectName.clear();
+  const int lines = C->LogCount;
+  C->AnswerText(7, "Ann");
+  EXPECT_TRUE(C->PerfectName.empty());
+  EXPECT_EQ(C->LogCount, lines);
+}
+
+TEST_F(PerfectTest, ASecond29BeforeTheAnswerReplacesTheProofAndAsksAgain) {
+  C->OnPerfectHand(0, false, Fives);
+  const std::string firstProof = C->PerfectProof;
+  C->Tick(1300);
+  C->Click(1, 1);
+  ASSERT_EQ(Asks.size(), 1u);
+  // The game moves on before the name is given.
+  while (C->Game->Phase == phDiscard) {
+    HumanStep();
+    C->Tick(700);
+    if (HasFatalFailure()) return;
+  }
+  C->OnPerfectHand(0, true, Fives);
+  EXPECT_NE(C->PerfectProof, firstProof);
+  EXPECT_EQ(C->PerfectProof, C->Game->RecordText());
+  C->Tick(1300);
+  C->Click(1, 1);
+  EXPECT_EQ(Asks.size(), 2u);
+  EXPECT_EQ(C->PerfectCount, 2);
+}
+
+}  // namespace
+}  // namespace pegloft::test
