@@ -36,9 +36,10 @@ int Px(double v) {
 }
 
 // Each edge is rounded on its own, so adjacent rectangles never overlap or gap.
+// A negative size covers nothing (Qt would flip it over instead).
 QRect PixelRect(double x, double y, double w, double h) {
   const int l = Px(x), t = Px(y);
-  return QRect(l, t, Px(x + w) - l, Px(y + h) - t);
+  return QRect(l, t, std::max(0, Px(x + w) - l), std::max(0, Px(y + h) - t));
 }
 
 QColor ToColor(int color, int alpha = 255) {

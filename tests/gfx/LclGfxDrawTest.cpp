@@ -66,6 +66,21 @@ TEST(LclGfxRect, EachEdgeRoundsHalfToEvenOnItsOwn) {
   }
 }
 
+// A rectangle covers X <= x < X + W: a negative size covers nothing, for
+// drawing and for clipping alike.
+TEST(LclGfxRect, NegativeSizesCoverNothing) {
+  TCanvas cv(60, 40);
+  cv.gfx->FillRect(0xFFFFFF, 30, 5, -10, 5);
+  cv.gfx->FillRectAlpha(0xFFFFFF, 30, 5, 10, -5, 0.5);
+  cv.gfx->FillRoundRect(0xFFFFFF, 30, 20, -20, 10, 3);
+  cv.gfx->StrokeRoundRect(0xFFFFFF, 30, 20, -20, 10, 3, 1);
+  EXPECT_TRUE(InkBox(cv.Done(), kBlack).isEmpty());
+  TCanvas clipped(60, 40);
+  clipped.gfx->SetClip(30, 5, -10, 20);
+  clipped.gfx->FillRect(0xFFFFFF, 0, 0, 60, 40);
+  EXPECT_TRUE(InkBox(clipped.Done(), kBlack).isEmpty());
+}
+
 // Translucent rectangles that share a fractional edge must neither overlap
 // (a darker seam) nor leave a gap.
 TEST(LclGfxRect, AdjacentTranslucentRectsNeitherOverlapNorGap) {
