@@ -46,10 +46,9 @@ void BM_ScoreEveryHand(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     if (n != AllHands) state.SkipWithError("wrong number of hands");
   }
-  state.counters["ns_per_hand"] =
-      benchmark::Counter(static_cast<double>(AllHands) * state.iterations(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_hand"] = state.counters["ns_per_hand"].value * 1e9;
+  state.counters["per_hand"] = benchmark::Counter(
+      static_cast<double>(AllHands),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetLabel(isCrib ? "crib" : "hand");
 }
 BENCHMARK(BM_ScoreEveryHand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
