@@ -210,7 +210,7 @@ TGlyph RankGlyph(int rank) {
 // Draws a rank glyph `height` pixels high, centred on x = cx, top at `top`.
 void DrawRank(QPainter& p, int rank, double cx, double top, double height, const QColor& color) {
   const TGlyph g = RankGlyph(rank);
-  const double stroke = 0.15;
+  const double stroke = 0.16;
   p.save();
   p.translate(cx - g.width * height / 2, top);
   p.scale(height, height);
@@ -238,8 +238,8 @@ void DrawIndex(QPainter& p, int suit, int rank) {
       p.translate(kCardWidth, kCardHeight);
       p.rotate(180);
     }
-    DrawRank(p, rank, 37, 20, 50, color);
-    FillSuit(p, suit, QPointF(37, 104), 17, false, color);
+    DrawRank(p, rank, 36, 18, 58, color);
+    FillSuit(p, suit, QPointF(36, 114), 19, false, color);
     p.restore();
   }
 }
