@@ -34,6 +34,11 @@ std::string CardResourceName(int card);
 // "CHAR_QUEEN" .. "CHAR_CABIN"; empty for a value outside 0..10.
 std::string PictureResourceName(int picture);
 
+// Pixel conventions beyond the interface's: outlines lie inside the shape's
+// pixel box (their outer edge is the filled shape's edge); lines of odd
+// width run through pixel centres, even ones along pixel edges, with round
+// ends; a negative size covers nothing; a card face that cannot be loaded
+// is drawn as a plain outlined card rather than failing the paint.
 class TLclGfx final : public TGfx {
  public:
   // Scaled card faces are kept for this many sizes at once (hand, played
