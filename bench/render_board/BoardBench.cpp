@@ -4,6 +4,7 @@
 // renderer on TLclGfx over a QImage with Qt's raster engine, anti-aliased.
 //   --screenshot PATH  saves the table at 1100 x 760 first
 //   --celebration PATH saves a frame of the celebration at 1100 x 760
+//   --skunk PATH       saves the end of a double-skunked game, 4.2 s on
 //   --breakdown        prints the time spent in each drawing operation
 #include <benchmark/benchmark.h>
 
@@ -150,11 +151,11 @@ class TTimingGfx final : public TGfx {
     Time(w >= 3 ? "DrawLine (wide)" : "DrawLine", [&] { inner_.DrawLine(c, x1, y1, x2, y2, w); });
   }
   void FillPolygon(const TPointFArray& p, int c) override {
-    Time("FillPolygon", [&] { inner_.FillPolygon(p, c); });
+    Time(p.size() == 3 ? "FillPolygon (3)" : "FillPolygon", [&] { inner_.FillPolygon(p, c); });
   }
   void DrawText(const std::string& t, int c, TTextAlign a, bool b, double x, double y,
                 double s) override {
-    Time("DrawText", [&] { inner_.DrawText(t, c, a, b, x, y, s); });
+    Time(s >= 48 ? "DrawText (large)" : "DrawText", [&] { inner_.DrawText(t, c, a, b, x, y, s); });
   }
   double TextWidth(const std::string& t, bool b, double s) override {
     double w = 0;
@@ -211,6 +212,22 @@ void PrintBreakdown() {
   }
 }
 
+// The same table once the game is over with the last side under 61.
+void SaveSkunk(const char* path) {
+  TSurface s(1100, 760);
+  TCribGame& g = *s.Controller.Game;
+  g.Phase = phOver;
+  g.Winner = 0;
+  g.Scores = {121, 96, 58, 88};
+  s.Controller.Mode = mdOver;
+  s.Controller.ScoreAnimSide = -1;
+  s.Controller.OverStarted = true;
+  s.Controller.OverMs = 4200;
+  s.Paint(skTable);
+  if (!s.Bitmap.save(QString::fromLocal8Bit(path)))
+    std::fprintf(stderr, "could not write %s\n", path);
+}
+
 }  // namespace
 }  // namespace pegloft
 
@@ -227,6 +244,7 @@ int main(int argc, char** argv) {
       if (!s.Bitmap.save(QString::fromLocal8Bit(argv[i + 1])))
         std::fprintf(stderr, "could not write %s\n", argv[i + 1]);
     }
+    if (std::strcmp(argv[i], "--skunk") == 0 && i + 1 < argc) pegloft::SaveSkunk(argv[i + 1]);
     if (std::strcmp(argv[i], "--breakdown") == 0) pegloft::PrintBreakdown();
   }
   benchmark::Initialize(&argc, argv);
