@@ -7,15 +7,15 @@
 #include <numbers>
 
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 
 namespace pegloft {
 
 namespace {
 
-constexpr double kCardRatio = 0.7005988023952096;
 constexpr double kPi = std::numbers::pi;
-constexpr int kNight = 0x14181E;
+constexpr int kNight = ColBackground;
 constexpr int kGlow = 0xFFD24A;
 constexpr std::array<int, 6> kPalette = {0xFFD24A, 0xFF5A5A, 0x5AD0FF,
                                          0x7CFF7C, 0xFF8AE0, 0xFFFFFF};
@@ -97,8 +97,8 @@ void DrawTitle(TGfx& g, const TFrame& f) {
 
 // The cards drop in one by one; returns the card height for the caption.
 double DrawCards(TGfx& g, const TCribController& c, const TFrame& f) {
-  const double ch = std::min((0.9 * f.W - 32) / 5 / kCardRatio, 0.25 * f.H);
-  const double cw = ch * kCardRatio;
+  const double ch = std::min((0.9 * f.W - 32) / 5 / CardAspect, 0.25 * f.H);
+  const double cw = ch * CardAspect;
   const double x0 = (f.W - (5 * cw + 32)) / 2;
   for (int i = 0; i < 5; ++i) {
     const double start = 0.5 + 0.25 * i;
