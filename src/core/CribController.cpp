@@ -82,7 +82,9 @@ void TCribController::KeyPress(const std::string& name) {
       return;
     }
   }
-  if (name == "Escape" && Mode == mdPlaying && !OnlineGame) {
+  // The perfect-29 celebration is modal: its full-screen click is the way
+  // out. Leaving under it would show a menu whose buttons it still covers.
+  if (name == "Escape" && Mode == mdPlaying && !OnlineGame && PerfectMs < 0) {
     // A campaign match is left through the campaign once it exists.
     BackToMenu();
   }

@@ -100,6 +100,21 @@ TEST_F(PerfectTest, ClicksCloseItOnlyAfter1200msAndItClosesItselfAfter11000ms) {
   EXPECT_GT(C->RegionCount, 1);
 }
 
+TEST_F(PerfectTest, EscapeCannotLeaveTheTableFromUnderTheCelebration) {
+  C->OnPerfectHand(0, false, Fives);
+  C->Tick(300);
+  C->KeyPress("Escape");
+  EXPECT_EQ(C->Mode, mdPlaying);
+  EXPECT_EQ(C->PerfectMs, 300);
+  ASSERT_EQ(C->RegionCount, 1);
+  C->Tick(1000);
+  C->Click(50, 50);
+  ASSERT_EQ(C->PerfectMs, -1);
+  C->KeyPress("Escape");
+  EXPECT_EQ(C->Mode, mdMenu);
+  EXPECT_NE(FindCaption("Play"), nullptr) << "the menu's own buttons are live";
+}
+
 TEST_F(PerfectTest, TheNameAnswerKeepsACleanNameOrSkips) {
   struct TCase {
     const char* Answer;
