@@ -264,6 +264,41 @@ TEST(LclGfxStamp, StampedShapesMatchDirectDrawing) {
   EXPECT_EQ(InkBox(img.copy(0, 30, 30, 30), kBlack), QRect(12, 2, 17, 17));
 }
 
+// Large polygons are filled in bands cut to the surface; the pixels must
+// still be those of the whole polygon, also for concave shapes running off
+// the surface.
+TEST(LclGfxPolygon, LargeAndOffSurfacePolygonsMatchDirectDrawing) {
+  TPointFArray star;
+  for (int i = 0; i < 10; ++i) {
+    const double a = i * 3.14159265358979 / 5, r = i % 2 ? 90 : 260;
+    star.push_back({170 + r * std::sin(a), 120 - r * std::cos(a)});
+  }
+  TCanvas cv(320, 240, qRgb(20, 60, 20));
+  cv.gfx->FillPolygon(star, 0xE0C040);
+  QImage want(320, 240, QImage::Format_ARGB32_Premultiplied);
+  want.fill(qRgb(20, 60, 20));
+  {
+    QPainter p(&want);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xE0, 0xC0, 0x40), 1));
+    p.setBrush(QColor(0xE0, 0xC0, 0x40));
+    QPolygonF poly;
+    for (const TPointF& q : star)
+      poly << QPointF(std::nearbyint(q.X) + 0.5, std::nearbyint(q.Y) + 0.5);
+    p.drawPolygon(poly);
+  }
+  const QImage& got = cv.Done();
+  int worst = 0, lit = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      worst = std::max(worst, std::abs(qRed(got.pixel(x, y)) - qRed(want.pixel(x, y))));
+      lit += got.pixel(x, y) == qRgb(0xE0, 0xC0, 0x40);
+    }
+  }
+  EXPECT_LE(worst, 3);
+  EXPECT_GT(lit, 20000);
+}
+
 TEST(LclGfxLine, WholePixelWidthsLandOnWholeRowsWithRoundEnds) {
   // A level line from x = 20 to 60 at y = 20: odd widths are centred on the
   // pixel row, even ones on the pixel edge; round ends add half the width.
