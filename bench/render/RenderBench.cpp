@@ -47,9 +47,8 @@ struct TSurface {
   }
 };
 
-void BM_Paint(benchmark::State& state) {
-  const auto scene = static_cast<TScene>(state.range(0));
-  TSurface s(scene, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+void BM_Paint(benchmark::State& state, TScene scene) {
+  TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   s.Paint();  // the first paint fills the backend's caches, as on screen
   for (auto _ : state) {
     s.Paint();
@@ -58,30 +57,30 @@ void BM_Paint(benchmark::State& state) {
 }
 
 // The whole window repaint: bitmap, renderer and the copy to the paint box.
-void BM_WindowRepaint(benchmark::State& state) {
+void BM_WindowRepaint(benchmark::State& state, TScene scene) {
   TfrmMain w;
-  w.resize(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  w.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   w.show();
   w.Controller().ConfigSound = false;
-  if (state.range(0) == scTable) bench::DriveToPlay(w.Controller(), 2);
+  if (scene == scTable) bench::DriveToPlay(w.Controller(), 2);
   QApplication::processEvents();
   w.PaintBox().repaint();
   for (auto _ : state) w.PaintBox().repaint();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int scene : {scMenu, scTable}) {
-    b->Args({scene, 1100, 760});
-    b->Args({scene, 1920, 1080});
-  }
-  b->ArgNames({"table", "w", "h"});
+  b->Args({1100, 760});
+  b->Args({1920, 1080});
+  b->ArgNames({"w", "h"});
   b->Unit(benchmark::kMillisecond);
   b->Repetitions(7);
   b->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_Paint)->Apply(Sizes);
-BENCHMARK(BM_WindowRepaint)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Paint, menu, scMenu)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Paint, table, scTable)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_WindowRepaint, menu, scMenu)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_WindowRepaint, table, scTable)->Apply(Sizes);
 
 void SaveScreenshots(const std::string& dir) {
   struct TShot {
