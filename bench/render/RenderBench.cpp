@@ -1,7 +1,8 @@
 // Full paints of the table and of the main menu through the real paint path:
 // the renderer on TLclGfx over the window's off-screen QImage, Qt raster engine.
 // "--screenshots DIR" first saves menu.png and table.png at 1100 x 760 and a
-// portrait table, table-portrait.png, at 600 x 900.
+// portrait table, table-portrait.png, at 600 x 900, and a fresh deal with
+// two cards chosen, table-deal.png.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,7 +22,8 @@
 namespace pegloft {
 namespace {
 
-enum TScene { scMenu, scTable };
+// scDeal: a fresh deal with the banner up and two cards chosen for the crib.
+enum TScene { scMenu, scTable, scDeal };
 
 struct TSurface {
   TCribController Controller;
@@ -34,6 +36,11 @@ struct TSurface {
     Controller.ConfigSound = false;
     if (scene == scTable && !bench::DriveToPlay(Controller, 2)) {
       std::fprintf(stderr, "could not reach the play phase\n");
+    }
+    if (scene == scDeal) {
+      Controller.DoAction(acMenuStart, -1, 0);
+      Controller.DoAction(acCard, 1, 0);
+      Controller.DoAction(acCard, 3, 0);
     }
   }
   // One paint exactly as the window does it.
@@ -89,7 +96,8 @@ void SaveScreenshots(const std::string& dir) {
     const char* Name;
   } shots[] = {{scMenu, 1100, 760, "menu.png"},
                {scTable, 1100, 760, "table.png"},
-               {scTable, 600, 900, "table-portrait.png"}};
+               {scTable, 600, 900, "table-portrait.png"},
+               {scDeal, 1100, 760, "table-deal.png"}};
   for (const TShot& k : shots) {
     TSurface s(k.Scene, k.W, k.H);
     s.Paint();
