@@ -65,7 +65,7 @@ void DrawCrib(TGfx& g, const TCribController& c, const TRectF& p, double mw, dou
 void DrawDiscardPrompt(TGfx& g, const TCribController& c, const TRectF& p, double mw) {
   const TCribGame& game = *c.Game;
   const int own = OwnSeat(c);
-  if (own < 0 || game.Discarded[own]) return;
+  if (own < 0 || own >= static_cast<int>(game.Discarded.size()) || game.Discarded[own]) return;
   const double x = p.X + 14 + mw + 28;
   const char* prompt = game.DiscardCount() == 2 ? "Choose 2 cards" : "Choose a card";
   g.DrawText(prompt, ColText, taLeft, true, x, p.Y + p.H / 2 - 10, 18);
@@ -78,7 +78,7 @@ void DrawCountCards(TGfx& g, const TCribController& c, const TCribLayout& layout
   const TCribGame& game = *c.Game;
   const TRectF& p = layout.PlayRect;
   const TRectF& d = layout.DeckRect;
-  const int m = game.PlayLen;
+  const int m = std::clamp(game.PlayLen, 0, static_cast<int>(game.PlayCards.size()));
   const double cw = std::min(CardAspect * 0.6 * p.H, 0.7 * layout.CardW);
   const double ch = cw / CardAspect;
   const double sx = p.X + 14 + mw + 22;
@@ -127,7 +127,8 @@ void DrawRegion(TGfx& g, const TRegion& r) {
 }
 
 void DrawRegions(TGfx& g, const TCribController& c, bool skipCards) {
-  for (int i = 0; i < c.RegionCount; ++i) {
+  const int count = std::clamp(c.RegionCount, 0, static_cast<int>(c.Regions.size()));
+  for (int i = 0; i < count; ++i) {
     const TRegion& r = c.Regions[i];
     if (skipCards && r.Kind == rkCard) continue;
     DrawRegion(g, r);
@@ -202,8 +203,8 @@ void DrawPlayArea(TGfx& g, const TCribController& c, const TCribLayout& layout) 
 void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const TCribGame& game = *c.Game;
   const int own = OwnSeat(c);
-  if (game.Phase == phShow || own < 0 || own >= 4) return;
-  const int n = game.HandCount[own];
+  if (game.Phase == phShow || own < 0 || own >= static_cast<int>(game.Hands.size())) return;
+  const int n = std::clamp(game.HandCount[own], 0, static_cast<int>(game.Hands[own].size()));
   const TRectF& h = layout.HandRect;
   const double pitch = layout.CardW + layout.CardGap;
   const double x0 = h.X + (h.W - pitch * n) / 2;
@@ -225,7 +226,8 @@ void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout)
   const int chars = static_cast<int>(std::trunc((l.W - 20) / (layout.Portrait ? 7.2 : 6.2)));
   if (fit <= 0) return;
   std::vector<std::string> lines;
-  for (int i = 0; i < c.LogCount; ++i) WrapWords(c.Log[i], chars, lines);
+  const int count = std::clamp(c.LogCount, 0, static_cast<int>(c.Log.size()));
+  for (int i = 0; i < count; ++i) WrapWords(c.Log[i], chars, lines);
   const int first = std::max(0, static_cast<int>(lines.size()) - fit);
   double y = l.Y + 40;
   for (std::size_t i = first; i < lines.size(); ++i, y += 16) {

@@ -417,6 +417,31 @@ TEST_F(TableTest, HandIsHiddenAtTheShowAndEmptyHandDrawsNothing) {
   EXPECT_TRUE(g.Calls.empty());
 }
 
+TEST_F(TableTest, CountsBeyondTheirArraysDrawOnlyWhatExists) {
+  // A mirrored online game could carry a bad count; the table must not read
+  // past its arrays.
+  Game().Phase = phPlay;
+  Game().Turn = 1;
+  PlayCards(20);
+  Game().PlayLen = 25;
+  Hand({Card(0, 0), Card(1, 0), Card(2, 0), Card(3, 0), Card(4, 0), Card(5, 0)});
+  Game().HandCount[0] = 9;
+  c.MySeat = 7;
+  DrawPlayArea(g, c, L());
+  DrawHand(g, c, L());
+  EXPECT_EQ(Cards().size(), 20u + 6u);
+  EXPECT_EQ(HandCards().size(), 6u);
+
+  g.Clear();
+  c.OnlineGame = true;  // an own seat outside the table draws no hand and no prompt
+  Game().Phase = phDiscard;
+  DrawPlayArea(g, c, L());
+  DrawHand(g, c, L());
+  EXPECT_TRUE(HandCards().empty());
+  EXPECT_EQ(g.Text("Choose 2 cards"), nullptr);
+  c.OnlineGame = false;
+}
+
 // ---------------------------------------------------------------- narration
 
 TEST(WrapWords, WrapsByCharactersWithIndentedContinuations) {
