@@ -10,6 +10,8 @@ namespace pegloft {
 // diamonds, hearts, spades); -1 means no card.
 constexpr int NoCard = -1;
 
+constexpr int MakeCard(int rank, int suit) { return suit * 13 + rank; }
+
 constexpr int CardRank(int card) { return card % 13; }
 constexpr int CardSuit(int card) { return card / 13; }
 constexpr int CardPips(int card) { return CardRank(card) < 10 ? CardRank(card) + 1 : 10; }

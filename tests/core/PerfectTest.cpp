@@ -9,8 +9,7 @@
 namespace pegloft::test {
 namespace {
 
-constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
-const THand4 Fives = {Card(4, 0), Card(4, 1), Card(4, 2), Card(10, 3)};
+const THand4 Fives = {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)};
 
 const char* const Prompt =
     "A perfect 29! Your name for the Hall of Fame, kept for good with the date (leave it empty to "

@@ -16,8 +16,6 @@ using testing::TCall;
 using testing::TOp;
 using testing::TRecordingGfx;
 
-constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
-
 TEST(Hash01, RepeatsAndStaysInTheUnitInterval) {
   double sum = 0;
   for (int n = -500; n <= 5000; ++n) {
@@ -40,8 +38,8 @@ class PerfectTest : public ::testing::Test {
 
   void SetUp() override {
     c.Resize(1100, 760);
-    c.PerfectCards = {Card(4, 0), Card(4, 1), Card(4, 2), Card(10, 3)};
-    c.PerfectStarter = Card(4, 3);
+    c.PerfectCards = {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)};
+    c.PerfectStarter = MakeCard(4, 3);
     c.PerfectText = "You hold the best hand in cribbage!";
   }
   void At(double ms) {

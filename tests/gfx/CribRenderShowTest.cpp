@@ -18,7 +18,6 @@ using testing::TCall;
 using testing::TOp;
 using testing::TRecordingGfx;
 
-constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
 constexpr int BodyColor = 0x2C2C36;
 
 class ShowTest : public ::testing::Test {
@@ -36,7 +35,8 @@ class ShowTest : public ::testing::Test {
     game.Muggins = false;
     game.Claimed = -1;
     game.MugginsBy = -1;
-    Show(0, {Card(4, 0), Card(4, 1), Card(9, 2), Card(10, 3)}, Card(9, 0));  // 5 5 10 J / 10
+    Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)},
+         MakeCard(9, 0));  // 5 5 10 J / 10
   }
   void Show(int seat, THand4 cards, int starter) {
     TCribGame& game = *c.Game;
@@ -114,7 +114,7 @@ TEST_F(ShowTest, BeforeTheClaimOnlyTheOwnerIsAskedToCount) {
     int Color;
   } cases[] = {{0, "Count it, then claim:", ColText}, {1, "Computer is counting...", ColGrey}};
   for (const TCase& k : cases) {
-    Show(k.Seat, {Card(4, 0), Card(4, 1), Card(9, 2), Card(10, 3)}, Card(9, 0));
+    Show(k.Seat, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
     Paint();
     const TCall* line = g.Text(k.Line);
     ASSERT_NE(line, nullptr) << k.Line;
@@ -139,7 +139,7 @@ TEST_F(ShowTest, ClaimLineAndMugginsLineFollowTheClaim) {
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(::testing::Message() << "seat " << k.Seat << " claimed " << k.Claimed);
-    Show(k.Seat, {Card(4, 0), Card(4, 1), Card(9, 2), Card(10, 3)}, Card(9, 0));
+    Show(k.Seat, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
     Breakdown(6, 2, 0, 0, 0);
     c.Game->Claimed = k.Claimed;
     c.Game->MugginsBy = k.CalledBy;
@@ -167,7 +167,8 @@ TEST_F(ShowTest, ClaimLineAndMugginsLineFollowTheClaim) {
 }
 
 TEST_F(ShowTest, LearningRevealsOneItemEvery950msAndMovesTheHalo) {
-  Show(0, {Card(4, 0), Card(4, 1), Card(4, 2), Card(10, 3)}, Card(4, 3));  // the 29
+  Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)},
+       MakeCard(4, 3));  // the 29
   Learn(0);
   const THandExplain e = c.Explain;
   ASSERT_GE(e.Count, 3);
@@ -192,7 +193,8 @@ TEST_F(ShowTest, LearningRevealsOneItemEvery950msAndMovesTheHalo) {
 }
 
 TEST_F(ShowTest, LearningAZeroHandSaysSoAndLightsNothing) {
-  Show(0, {Card(0, 0), Card(2, 1), Card(7, 2), Card(11, 3)}, Card(12, 0));  // A 3 8 Q / K
+  Show(0, {MakeCard(0, 0), MakeCard(2, 1), MakeCard(7, 2), MakeCard(11, 3)},
+       MakeCard(12, 0));  // A 3 8 Q / K
   Learn(2000);
   ASSERT_EQ(c.Explain.Count, 0);
   Paint();
@@ -206,7 +208,7 @@ TEST_F(ShowTest, LearningAZeroHandSaysSoAndLightsNothing) {
 }
 
 TEST_F(ShowTest, LearningShowsWhatAShortClaimMissed) {
-  Show(0, {Card(4, 0), Card(4, 1), Card(9, 2), Card(10, 3)}, Card(9, 0));
+  Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
   c.Game->Muggins = true;
   c.Game->Claimed = 3;
   Learn(60000);
@@ -223,16 +225,16 @@ TEST_F(ShowTest, CardsAndStarterStandInARowWithTheStarterSetApart) {
     bool Crib;
     int Starter;
     size_t Cards;
-  } cases[] = {{false, Card(9, 0), 5}, {true, Card(9, 0), 5}, {false, NoCard, 4}};
+  } cases[] = {{false, MakeCard(9, 0), 5}, {true, MakeCard(9, 0), 5}, {false, NoCard, 4}};
   for (const TCase& k : cases) {
     TCribGame& game = *c.Game;
     game.ShowIsCrib = k.Crib;
-    game.Crib = {Card(1, 0), Card(2, 0), Card(3, 0), Card(5, 0)};
+    game.Crib = {MakeCard(1, 0), MakeCard(2, 0), MakeCard(3, 0), MakeCard(5, 0)};
     game.Starter = k.Starter;
     Paint();
     const auto cards = g.Find(TOp::DrawCard);
     ASSERT_EQ(cards.size(), k.Cards);
-    EXPECT_EQ(cards[0].Card, k.Crib ? Card(1, 0) : game.Hands[0][0]);
+    EXPECT_EQ(cards[0].Card, k.Crib ? MakeCard(1, 0) : game.Hands[0][0]);
     EXPECT_NE(g.Text(k.Crib ? "Your crib" : "Your hand"), nullptr);
     const double step = cards[1].X - cards[0].X;
     EXPECT_DOUBLE_EQ(step, cards[0].W + 6);

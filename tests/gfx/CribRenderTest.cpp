@@ -15,9 +15,6 @@ using testing::TCall;
 using testing::TOp;
 using testing::TRecordingGfx;
 
-// Cards by rank (0 = Ace .. 12 = King) and suit (0 clubs .. 3 spades).
-constexpr int Card(int rank, int suit) { return suit * 13 + rank; }
-
 TRegion Button(const std::string& caption, bool on, bool enabled, TRectF rect = {10, 20, 200, 40}) {
   TRegion r;
   r.Rect = rect;
@@ -56,7 +53,7 @@ class TableTest : public ::testing::Test {
     Game().HandCount[0] = i;
   }
   void PlayCards(int n) {
-    for (int k = 0; k < n; ++k) Game().PlayCards[k] = Card(k % 13, k % 4);
+    for (int k = 0; k < n; ++k) Game().PlayCards[k] = MakeCard(k % 13, k % 4);
     Game().PlayLen = n;
   }
   std::vector<TCall> Cards() const { return g.Find(TOp::DrawCard); }
@@ -138,7 +135,8 @@ TEST(DrawRegion, EmptyCaptionDrawsNoText) {
 }
 
 TEST_F(TableTest, RegionsSkipHandHitAreasOnTheTableOnly) {
-  Hand({Card(0, 0), Card(4, 1), Card(9, 2), Card(10, 3), Card(11, 0), Card(12, 1)});
+  Hand({MakeCard(0, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3), MakeCard(11, 0),
+        MakeCard(12, 1)});
   c.BuildRegions();
   const int cardRegions =
       static_cast<int>(std::count_if(c.Regions.begin(), c.Regions.begin() + c.RegionCount,
@@ -324,7 +322,7 @@ TEST_F(TableTest, CountStarterAndDeckAppearInTheirPhases) {
   g.Clear();
   Game().Phase = phPlay;
   Game().PlayCount = 23;
-  Game().Starter = Card(10, 3);
+  Game().Starter = MakeCard(10, 3);
   DrawPlayArea(g, c, L());
   const TCall* count = g.Text("23");
   ASSERT_NE(count, nullptr);
@@ -352,7 +350,8 @@ TEST_F(TableTest, CountStarterAndDeckAppearInTheirPhases) {
 // ---------------------------------------------------------------- the hand
 
 TEST_F(TableTest, HandIsCentredWithSelectionHalos) {
-  Hand({Card(0, 0), Card(4, 1), Card(9, 2), Card(10, 3), Card(11, 0), Card(12, 1)});
+  Hand({MakeCard(0, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3), MakeCard(11, 0),
+        MakeCard(12, 1)});
   c.Sel1 = 1;
   c.Sel2 = 4;
   DrawHand(g, c, L());
@@ -379,7 +378,7 @@ TEST_F(TableTest, CardsThatWouldPassThirtyOneAreVeiledOnlyOnOwnTurn) {
   Game().Phase = phPlay;
   Game().PlayCount = 28;
   // Pips 1, 3, 4, 10, 2: with the count at 28 only the Ace, three and two fit.
-  Hand({Card(0, 0), Card(2, 1), Card(3, 2), Card(11, 3), Card(1, 0)});
+  Hand({MakeCard(0, 0), MakeCard(2, 1), MakeCard(3, 2), MakeCard(11, 3), MakeCard(1, 0)});
   const bool veiled[] = {false, false, true, true, false};
 
   Game().Turn = 0;
@@ -396,7 +395,7 @@ TEST_F(TableTest, CardsThatWouldPassThirtyOneAreVeiledOnlyOnOwnTurn) {
   // The veil goes over the face, not under it.
   EXPECT_GT(
       g.IndexOf([](const TCall& k) { return k.Op == TOp::FillRectAlpha; }),
-      g.IndexOf([](const TCall& k) { return k.Op == TOp::DrawCard && k.Card == Card(3, 2); }));
+      g.IndexOf([](const TCall& k) { return k.Op == TOp::DrawCard && k.Card == MakeCard(3, 2); }));
 
   g.Clear();
   Game().Turn = 1;
@@ -406,7 +405,7 @@ TEST_F(TableTest, CardsThatWouldPassThirtyOneAreVeiledOnlyOnOwnTurn) {
 }
 
 TEST_F(TableTest, HandIsHiddenAtTheShowAndEmptyHandDrawsNothing) {
-  Hand({Card(0, 0), Card(4, 1), Card(9, 2), Card(10, 3)});
+  Hand({MakeCard(0, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)});
   Game().Phase = phShow;
   DrawHand(g, c, L());
   EXPECT_TRUE(g.Calls.empty());
@@ -424,7 +423,8 @@ TEST_F(TableTest, CountsBeyondTheirArraysDrawOnlyWhatExists) {
   Game().Turn = 1;
   PlayCards(20);
   Game().PlayLen = 25;
-  Hand({Card(0, 0), Card(1, 0), Card(2, 0), Card(3, 0), Card(4, 0), Card(5, 0)});
+  Hand({MakeCard(0, 0), MakeCard(1, 0), MakeCard(2, 0), MakeCard(3, 0), MakeCard(4, 0),
+        MakeCard(5, 0)});
   Game().HandCount[0] = 9;
   c.MySeat = 7;
   DrawPlayArea(g, c, L());
@@ -593,7 +593,8 @@ TEST_F(TableTest, NoticeLineIsRedAndCentredNearTheTop) {
 }
 
 TEST_F(TableTest, TableStartsWithAFullBackgroundAndEndsWithItsButtons) {
-  Hand({Card(0, 0), Card(4, 1), Card(9, 2), Card(10, 3), Card(11, 0), Card(12, 1)});
+  Hand({MakeCard(0, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3), MakeCard(11, 0),
+        MakeCard(12, 1)});
   c.Sel1 = 0;
   c.Sel2 = 3;
   c.BuildRegions();
