@@ -18,6 +18,13 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+echo "== formatting"
+unformatted=$(cd "$root" && git ls-files '*.cpp' '*.h' | while read -r f; do
+  clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done)
+if [ -n "$unformatted" ]; then
+  echo "Not formatted with clang-format:"; echo "$unformatted"; exit 1
+fi
+
 echo "== tests"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under sanitizers"

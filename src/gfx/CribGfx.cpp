@@ -11,9 +11,7 @@ bool RectContains(const TRectF& r, double px, double py) {
 long RoundEven(double v) { return std::lrint(std::nearbyint(v)); }
 
 int MixColor(int a, int b, double t) {
-  auto channel = [t](int ca, int cb) {
-    return static_cast<int>(RoundEven(ca + (cb - ca) * t));
-  };
+  auto channel = [t](int ca, int cb) { return static_cast<int>(RoundEven(ca + (cb - ca) * t)); };
   return RGB(channel((a >> 16) & 255, (b >> 16) & 255), channel((a >> 8) & 255, (b >> 8) & 255),
              channel(a & 255, b & 255));
 }

@@ -7,7 +7,7 @@ namespace pegloft {
 namespace {
 constexpr int64_t Modulus = 2147483647;  // 2^31 - 1
 constexpr int64_t Multiplier = 48271;
-const char* const RankNames[13] = {"Ace", "2", "3", "4",    "5",     "6",   "7",
+const char* const RankNames[13] = {"Ace", "2", "3",  "4",    "5",     "6",   "7",
                                    "8",   "9", "10", "Jack", "Queen", "King"};
 const char* const SuitNames[4] = {"clubs", "diamonds", "hearts", "spades"};
 }  // namespace

@@ -1,8 +1,8 @@
-#include "gfx/CribGfx.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "gfx/CribGfx.h"
 
 namespace pegloft {
 
