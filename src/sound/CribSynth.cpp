@@ -231,9 +231,10 @@ std::string SamplesToWav(const TSamples& buffer, double gain) {
   PutLE(out, 16, 2);
   out += "data";
   PutLE(out, dataLen, 4);
-  const double scale = gain * 32767 / peak;
   for (const double s : buffer) {
-    const double v = std::clamp(std::nearbyint(s * scale), -32768.0, 32767.0);
+    // Left to right: folding gain * 32767 / peak into one factor first
+    // rounds some ties the other way.
+    const double v = std::clamp(std::nearbyint(s * gain * 32767 / peak), -32768.0, 32767.0);
     PutLE(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)), 2);
   }
   return out;

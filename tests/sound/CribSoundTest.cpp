@@ -55,6 +55,10 @@ TEST(SoundWav, HeaderAndHalfToEvenScaling) {
   EXPECT_EQ(WavSamples(wav), (std::vector<int>{0, 8192, -16384, 4096}));
   // Normalised to the peak, whatever the level of the input.
   EXPECT_EQ(WavSamples(SamplesToWav({0.001, -0.004}, 1)), (std::vector<int>{8192, -32767}));
+  // sample * gain * 32767 / peak in that order: near a tie, gain * 32767 / peak
+  // taken first as one factor gives 16384 and -15744 here.
+  EXPECT_EQ(WavSamples(SamplesToWav({0.050970110219981983, -0.048979029526553322}, 0.5)),
+            (std::vector<int>{16383, -15743}));
 }
 
 TEST(SoundWav, SilenceAndEmptyBuffersStayZero) {
