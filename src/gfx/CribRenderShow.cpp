@@ -66,14 +66,15 @@ std::string MissedLine(int claimed, int total) {
 int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   const TCribGame& game = *c.Game;
   const THandExplain& e = c.Explain;
-  if (e.Count == 0) {
+  const int count = std::min(e.Count, THandExplain::MaxItems);  // never past the items held
+  if (count <= 0) {
     DrawWrapped(g, "Nothing here: no fifteens, pairs, runs, flush or nobs. A zero hand!", kText,
                 geo.tx, geo.ty, geo.tw, 14);
     return 0;
   }
-  const int k = std::clamp(c.ExplainStep(), 1, e.Count);
+  const int k = std::clamp(c.ExplainStep(), 1, count);
   const double y = DrawWrapped(g, ExplainText(e, k), kText, geo.tx, geo.ty, geo.tw, 13);
-  if (k >= e.Count)
+  if (k >= count)
     g.DrawText("Total: " + std::to_string(e.Total), kGold, taLeft, true, geo.tx, y + 8, 16);
   if (game.Muggins && game.Claimed >= 0 && game.Claimed < e.Total)
     g.DrawText(MissedLine(game.Claimed, e.Total), kRed, taLeft, false, geo.tx, y + 34, 13);
@@ -114,8 +115,11 @@ void DrawBreakdown(TGfx& g, const TCribController& c, const TShowGeo& geo) {
 }
 
 void DrawShownCards(TGfx& g, const TCribGame& game, const TShowGeo& geo, int mask) {
+  // A seat outside the table has no hand to show: its slots stay empty.
+  const int seat = game.ShowSeat;
+  const bool seated = seat >= 0 && seat < static_cast<int>(game.Hands.size());
   for (int i = 0; i < 4; ++i) {
-    const int card = game.ShowIsCrib ? game.Crib[i] : game.Hands[game.ShowSeat][i];
+    const int card = game.ShowIsCrib ? game.Crib[i] : seated ? game.Hands[seat][i] : NoCard;
     const TRectF r = RectF(geo.cx + i * (geo.cw + 6), geo.cy, geo.cw, geo.ch);
     DrawCardSlot(g, card, r, true, (mask >> i) & 1, false);
   }

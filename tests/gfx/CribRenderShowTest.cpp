@@ -270,6 +270,22 @@ TEST_F(ShowTest, PortraitPanelReachesDownToTheLogOrTheHand) {
   }
 }
 
+TEST_F(ShowTest, ASeatOffTheTableOrTooManyItemsDrawOnlyWhatExists) {
+  Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
+  Learn(60000);
+  ASSERT_GE(c.Explain.Count, 1);
+  c.Explain.Count = THandExplain::MaxItems + 8;
+  Paint();
+  EXPECT_NE(g.Text("Total: " + std::to_string(c.Explain.Total)), nullptr) << "all items shown";
+  c.ConfigLearning = false;
+  c.Game->ShowSeat = 7;
+  Paint();
+  const auto cards = g.Find(TOp::DrawCard);
+  ASSERT_EQ(cards.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cards[i].Card, NoCard) << i;
+  EXPECT_EQ(cards[4].Card, MakeCard(9, 0));
+}
+
 TEST(ScoreLine, DrawsOnlyPositiveValuesAndAdvances) {
   TRecordingGfx g;
   double y = 50;
