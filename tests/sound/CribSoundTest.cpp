@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -111,6 +112,95 @@ TEST(SoundSynth, SkunkStopsBetween560And635MsAndIgnoresSharedNoise) {
   EXPECT_GT(energy(0.0, 0.01), 0.0);  // the breath before the voice
   const std::vector<int> pcm = WavSamples(SynthesizeSound(snSkunk));
   for (size_t i = 12348; i <= 14001; ++i) ASSERT_EQ(pcm[i], 0) << i;  // 0.56 s .. 0.635 s
+}
+
+// The skunk's voice computed the plain way: every harmonic with its own sin,
+// every sample straight from the formulas.
+TSamples PlainSkunk() {
+  TSamples b(31421, 0.0);
+  std::int64_t state = 12345;
+  double phi = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const double T = static_cast<double>(i) / 22050;
+    state = state * 16807 % 2147483647;
+    const double n = static_cast<double>(state) / 2147483647 - 0.5;
+    if (T >= 0.56 && T < 0.635) continue;
+    const double tau = T < 0.56 ? T : T - 0.075;
+    double f = tau < 0.1    ? 170 + 100 * tau / 0.1
+               : tau < 0.58 ? 270 + 125 * (tau - 0.1)
+                            : 330 * std::exp(std::log(125.0 / 330) *
+                                             std::pow(std::min((tau - 0.58) / 0.68, 1.0), 0.9));
+    f *= 1 + 0.035 * std::min(4 * tau, 1.0) * std::sin(2 * M_PI * 5.3 * tau);
+    if (tau > 1) f *= 1 + 0.2 * n * (tau - 1) / 0.35;
+    phi += 2 * M_PI * f / 22050;
+    const double y = std::clamp((tau - 0.55) / 0.35, 0.0, 1.0);
+    const double f1 = 290 - 20 * y, f2 = 2300 - 1450 * y;
+    double voice = 0;
+    for (int k = 1; k <= 48 && k * f <= 9500; ++k) {
+      double w = std::exp(-std::pow((k * f - f1) / 110, 2)) +
+                 0.9 * std::exp(-std::pow((k * f - f2) / 320, 2)) + 0.03;
+      if (k <= 3) w *= 0.6 + 0.1 * k;
+      voice += std::sin(k * phi) * w / std::pow(k, 0.9);
+    }
+    double a = std::min(4 * (1.425 - T), 1.0) * std::min(tau / 0.03, 1.0) *
+               (T < 0.56 ? std::min((0.56 - T) / 0.025, 1.0) : std::min((T - 0.635) / 0.02, 1.0)) *
+               (0.8 + 0.5 * std::clamp((tau - 0.55) / 0.15, 0.0, 1.0));
+    if (tau > 0.9) a *= 1 - 0.5 * (tau - 0.9) / 0.45;
+    b[i] = voice * a + 0.1 * n * a;
+    if (T < 0.035) b[i] += 2.4 * n * std::exp(-T / 0.009);
+  }
+  return b;
+}
+
+TEST(SoundSynth, SkunkVoiceFollowsItsFormulasSampleBySample) {
+  double gain = 0;
+  const TSamples got = SynthSamples(snSkunk, gain);
+  const TSamples want = PlainSkunk();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-10) << "sample " << i;
+}
+
+// The riffles of a deal draw their loudness from the shared noise before each
+// burst, so the whole sound follows from the noise state it starts with.
+TEST(SoundSynth, DealIsElevenRifflesThenASnap) {
+  const double probe = Noise();
+  std::int64_t state = std::llround((probe + 0.5) * 2147483647);
+  const auto noise = [&] {
+    state = state * 16807 % 2147483647;
+    return static_cast<double>(state) / 2147483647 - 0.5;
+  };
+  TSamples want(20948, 0.0);
+  const auto span = [&](double start, double dur, auto&& add) {
+    const long s0 = std::lrint(std::nearbyint(start * 22050));
+    const long s1 = std::min<long>(s0 + std::lrint(std::nearbyint(dur * 22050)), want.size() - 1);
+    for (long i = s0; i <= s1; ++i) add(i, static_cast<double>(i - s0) / 22050);
+  };
+  const auto burst = [&](double start, double dur, double amp, double decay, double lo, double hi) {
+    const double ah = 1 - std::exp(-2 * M_PI * hi / 22050),
+                 al = 1 - std::exp(-2 * M_PI * lo / 22050);
+    double ph = 0, pl = 0;
+    span(start, dur, [&](long i, double t) {
+      const double u = noise();
+      ph += (u - ph) * ah;
+      pl += (u - pl) * al;
+      want[i] += (ph - pl) * std::exp(-t / decay) * std::min(t / 0.001, 1.0) * amp * 4;
+    });
+  };
+  double t = 0;
+  for (int k = 0; k <= 10; ++k) {
+    burst(t, 0.05, 0.55 + 0.3 * noise(), 0.011, 1800, 5500);
+    t += 0.05 + 0.006 * k;
+  }
+  burst(t + 0.02, 0.09, 0.9, 0.016, 500, 3500);
+  span(t + 0.02, 0.09, [&](long i, double u) {
+    want[i] += std::sin(2 * M_PI * 150 * u) * std::exp(-u / 0.03) * std::min(u / 0.003, 1.0) *
+               std::min((0.09 - u) / 0.01, 1.0) * 0.9 * 0.9;
+  });
+  double gain = 0;
+  const TSamples got = SynthSamples(snDeal, gain);
+  EXPECT_EQ(gain, 0.55);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-12) << "sample " << i;
 }
 
 TEST(SoundSynth, NoiseIsMinstdOverSixtyFourBits) {
