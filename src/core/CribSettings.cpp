@@ -29,11 +29,12 @@ void TCribController::LoadSettings() {
   TTextIni ini;
   ini.LoadFromText(text);
 
-  // A name or server with control characters would break the lines sent to
-  // the server, so both are cleaned as the prompts clean them.
+  // A name with control characters would break the lines sent to the
+  // server, so it is cleaned as the name prompt cleans it. The server is
+  // taken as stored (the store has trimmed it); an empty one makes the
+  // connect screen ask for host:port, as an empty answer would.
   PlayerName = SanitizeName(ini.ReadString("player", "name", PlayerName));
-  const std::string server = Trim(ini.ReadString("player", "server", ServerText));
-  if (!server.empty()) ServerText = server;
+  ServerText = ini.ReadString("player", "server", ServerText);
 
   const int players = ini.ReadInteger("config", "players", ConfigPlayers);
   ConfigPlayers = players >= 2 && players <= 4 ? players : 2;

@@ -72,6 +72,78 @@ TEST_F(PerfectTest, WhoseTwentyNineDecidesTextCountProofAndPrompt) {
   EXPECT_EQ(C->PerfectCount, 2);
 }
 
+// The show itself starts the celebration: the local dealer's hand and then
+// crib are made 29s just before "Next" counts them.
+TEST_F(PerfectTest, ACounted29IsCelebratedBeforeItsScoreIsTold) {
+  for (int i = 0; i < 50 && C->Game->Dealer != 0; ++i) {
+    C->KeyPress("Escape");
+    ClickCaption("Play");
+  }
+  ASSERT_EQ(C->Game->Dealer, 0);
+  while (C->Game->Phase != phShow) {
+    if (C->ComputerShouldAct())
+      C->Tick(650);
+    else
+      HumanStep();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  ASSERT_EQ(C->Game->ShowSeat, 1);
+  const int starter = MakeCard(4, 3);  // the 5 of spades
+  C->LocalGame->Starter = starter;
+  for (int k = 0; k < 4; ++k) C->LocalGame->Hands[0][k] = Fives[k];
+  C->LocalGame->Crib = Fives;
+
+  const struct {
+    bool Crib;
+    const char* Text;
+    const char* Head;
+    const char* Score;
+  } cases[] = {
+      {false, "You hold the best hand in cribbage!", "Your hand: ", "You score 29 (the hand)."},
+      {true, "Your crib is a perfect 29!", "Your crib: ", "You score 29 (the crib)."},
+  };
+  int count = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Text);
+    Sounds.clear();
+    Asks.clear();
+    ClickCaption("Next");
+    ASSERT_EQ(C->Game->ShowIsCrib, k.Crib);
+    ASSERT_EQ(C->Game->ShowScore.Total, 29);
+    EXPECT_EQ(C->PerfectMs, 0);
+    EXPECT_EQ(C->PerfectText, k.Text);
+    EXPECT_EQ(C->PerfectCards, Fives);
+    EXPECT_EQ(C->PerfectStarter, starter);
+    EXPECT_EQ(C->PerfectCount, ++count);
+    EXPECT_EQ(C->PerfectProof, C->Game->RecordText());
+    EXPECT_EQ(Sounds, (std::vector<TSoundKind>{snPerfect, snScore}));
+    const std::string told = C->Log[C->LogCount - 2];
+    EXPECT_EQ(told.rfind(k.Head, 0), 0u) << told;
+    EXPECT_EQ(told.substr(told.size() - 4), " 29.") << told;
+    EXPECT_EQ(C->Log[C->LogCount - 1], k.Score);
+    ASSERT_EQ(C->RegionCount, 1);
+    EXPECT_FALSE(C->ComputerShouldAct()) << "the show waits for the local player";
+    C->Tick(1201);
+    C->Click(20, 20);
+    EXPECT_EQ(C->PerfectMs, -1);
+    ASSERT_EQ(Asks.size(), 1u);
+    EXPECT_EQ(Asks[0].Tag, 7);
+  }
+  // The count reached the file with the last 29.
+  EXPECT_NE(SettingsText().find("\nperfect=2\n"), std::string::npos);
+}
+
+// The same move seen again tells nothing twice.
+TEST_F(PerfectTest, AnEventAlreadyToldAddsNothing) {
+  HumanStep();
+  ASSERT_EQ(C->Log[C->LogCount - 1], "You put two cards in the crib.");
+  const int lines = C->LogCount;
+  Sounds.clear();
+  C->AfterMove(C->Game->Scores);
+  EXPECT_EQ(C->LogCount, lines);
+  EXPECT_TRUE(Sounds.empty());
+}
+
 TEST_F(PerfectTest, ClicksCloseItOnlyAfter1200msAndItClosesItselfAfter11000ms) {
   C->OnPerfectHand(0, false, Fives);
   for (int ms : {1, 499, 700}) {  // 1, 500 and 1200 ms shown

@@ -84,6 +84,13 @@ TEST_P(EditedSettingsTest, FallBackToWhatTheMenuOffers) {
   EXPECT_EQ(C->Game->Target, k.Target);
   EXPECT_EQ(C->Game->Phase, phDiscard);
   EXPECT_EQ(C->Game->HandCount[0], k.Players == 2 ? 6 : 5);
+  // The match start writes the values in use back, not the edited ones.
+  const std::string text = SettingsText();
+  for (const std::string& line :
+       {"players=" + std::to_string(k.Players), "target=" + std::to_string(k.Target),
+        "skill=" + std::to_string(k.Skill), std::string("teams=") + (k.Teams ? "1" : "0"),
+        "name=" + std::string(k.Name)})
+    EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,6 +166,81 @@ TEST_F(SettingsTest, UnwritableDirectoryLeavesTheProgramRunning) {
   ClickCaption("Play");
   EXPECT_EQ(C->Mode, mdPlaying);
   EXPECT_TRUE(C->ConfigLearning);
+}
+
+TEST_F(SettingsTest, ServerIsTakenAsStored) {
+  const struct {
+    const char* File;
+    std::string Server;
+  } cases[] = {
+      {"", DefaultServer},
+      {"[player]\nserver= wss://cards.example.net:9000/ws \n", "wss://cards.example.net:9000/ws"},
+      {"[player]\nserver=\n", ""},
+      {"[player]\nserver=not an address\n", "not an address"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.File);
+    WriteSettings(k.File);
+    Make();
+    EXPECT_EQ(C->ServerText, k.Server);
+    C->DoAction(acMenuLearning, -1, 0);  // saves
+    EXPECT_NE(SettingsText().find("\nserver=" + k.Server + "\n"), std::string::npos);
+  }
+}
+
+// The "campaign" section never marks an opponent beaten whose predecessors
+// are not, and never gives negative stock.
+TEST_F(SettingsTest, CampaignSectionIsReadDefensively) {
+  const struct {
+    const char* Section;
+    const char* Beaten;  // as written back
+    int Coins, Hints, Heads, Won, Lost;
+    bool Started;
+  } cases[] = {
+      {"", "00000", 0, 0, 0, 0, 0, false},
+      {"beaten=10100\n", "10000", 0, 0, 0, 0, 0, false},
+      {"beaten=0111\n", "00000", 0, 0, 0, 0, 0, false},
+      {"beaten=1111111\n", "11111", 0, 0, 0, 0, 0, false},
+      {"beaten=11x11\n", "11000", 0, 0, 0, 0, 0, false},
+      {"coins=-5\nhints=-1\nheads=-9\nwon=-2\nlost=-3\nstarted=-1\n", "00000", 0, 0, 0, -2, -3,
+       true},
+      {"coins=abc\nhints=2\nheads=1\nwon=7\nstarted=0\n", "00000", 0, 2, 1, 7, 0, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Section);
+    WriteSettings(std::string("[campaign]\n") + k.Section);
+    Make();
+    const TCampaign& c = C->Campaign;
+    EXPECT_EQ(c.Coins, k.Coins);
+    EXPECT_EQ(c.Hints, k.Hints);
+    EXPECT_EQ(c.Heads, k.Heads);
+    EXPECT_EQ(c.Won, k.Won);
+    EXPECT_EQ(c.Lost, k.Lost);
+    EXPECT_EQ(c.Started, k.Started);
+    C->DoAction(acMenuLearning, -1, 0);  // saves
+    const std::string want =
+        "[campaign]\nstarted=" + std::string(k.Started ? "1" : "0") +
+        "\ncoins=" + std::to_string(k.Coins) + "\nhints=" + std::to_string(k.Hints) +
+        "\nheads=" + std::to_string(k.Heads) + "\nwon=" + std::to_string(k.Won) +
+        "\nlost=" + std::to_string(k.Lost) + "\nbeaten=" + k.Beaten + "\n";
+    EXPECT_NE(SettingsText().find(want), std::string::npos) << SettingsText();
+  }
+}
+
+// While a campaign match plays with its opponent's skill, the file keeps
+// the menu's skill, and the next local match puts it back.
+TEST_F(SettingsTest, BorrowedSkillIsNeverSavedAndIsRestoredByALocalMatch) {
+  C->ConfigSkill = skSharp;
+  C->SkillSaved = true;
+  C->SavedSkill = skEasy;
+  C->DoAction(acMenuLearning, -1, 0);  // saves
+  EXPECT_NE(SettingsText().find("\nskill=0\n"), std::string::npos);
+  EXPECT_EQ(C->ConfigSkill, skSharp);
+  ClickCaption("Play");
+  EXPECT_EQ(C->ConfigSkill, 0);
+  EXPECT_FALSE(C->SkillSaved);
+  EXPECT_FALSE(C->IsCampaignMatch());
+  EXPECT_NE(SettingsText().find("\nskill=0\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, PerfectCountAndCampaignAreKept) {
