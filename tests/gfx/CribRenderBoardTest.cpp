@@ -131,6 +131,67 @@ TEST_F(BoardTest, HolesComeInGroupsOfFive) {
   }
 }
 
+TEST_F(BoardTest, FrameTrackBedsAndHolesAreLaidInTheirWoods) {
+  Start(3, false, 121);
+  Paint();
+  const TRectF& b = B();
+  struct TShape {
+    int Color;
+    double X, Y, W, H, R;
+  };
+  const auto expectRound = [](const TCall& k, const TShape& e) {
+    EXPECT_EQ(k.Color, e.Color);
+    EXPECT_NEAR(k.X, e.X, 1e-9);
+    EXPECT_NEAR(k.Y, e.Y, 1e-9);
+    EXPECT_NEAR(k.W, e.W, 1e-9);
+    EXPECT_NEAR(k.H, e.H, 1e-9);
+    EXPECT_DOUBLE_EQ(k.R, e.R);
+  };
+  // Dark edge, wood face, light bevel.
+  ASSERT_GE(g.Calls.size(), 3u);
+  EXPECT_EQ(g.Calls[0].Op, TOp::FillRoundRect);
+  expectRound(g.Calls[0], {0x3D2410, b.X, b.Y, b.W, b.H, 22});
+  expectRound(g.Calls[1], {0xB07A42, b.X + 2.5, b.Y + 2.5, b.W - 5, b.H - 5, 20});
+  EXPECT_EQ(g.Calls[2].Op, TOp::StrokeRoundRect);
+  expectRound(g.Calls[2], {0xC48E55, b.X + 3.5, b.Y + 3.5, b.W - 7, b.H - 7, 19});
+  EXPECT_DOUBLE_EQ(g.Calls[2].Width, 1.5);
+
+  // Each track: a dark bed, a brown inner bed, and a stripe in the side's colour.
+  const auto rounds = g.Find(TOp::FillRoundRect);
+  const double rh = 970.0 / 3 / 1000 * b.H;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const double ty = b.Y + 0.03 * b.H + k * rh;
+    const auto bed = std::find_if(rounds.begin(), rounds.end(), [&](const TCall& x) {
+      return x.Color == 0x704620 && std::abs(x.Y - (ty + 3.5)) < 1e-9;
+    });
+    ASSERT_NE(bed, rounds.end());
+    expectRound(*(bed - 1), {0x3D2410, b.X + 12, ty + 2, b.W - 24, rh - 4, 14});
+    expectRound(*bed, {0x704620, b.X + 13.5, ty + 3.5, b.W - 27, rh - 7, 12.5});
+    expectRound(*(bed + 1), {SideColor(k), b.X + 19, ty + 9, 3.5, rh - 18, 1.7});
+  }
+  EXPECT_EQ(SideColor(0), 0x5B8DD9);
+  EXPECT_EQ(SideColor(1), 0xD9775B);
+  EXPECT_EQ(SideColor(2), 0x6FBF73);
+  EXPECT_EQ(SideColor(3), 0xC7A33B);
+  EXPECT_EQ(SideColor(5), 0xD9775B);
+
+  // A plain hole: a light lip just below, the dark hole, a rim around it.
+  const int at = g.IndexOf([&](const TCall& x) {
+    return x.Op == TOp::FillCircle && x.Color == HoleColor && std::abs(x.X - At(176, 0).X) < 0.5;
+  });
+  ASSERT_GT(at, 0);
+  const TCall &lip = g.Calls[at - 1], &hole = g.Calls[at], &rim = g.Calls[at + 1];
+  EXPECT_EQ(lip.Color, 0xC48E55);
+  EXPECT_DOUBLE_EQ(lip.Y, hole.Y + 0.8);
+  EXPECT_DOUBLE_EQ(lip.R, Hr());
+  EXPECT_DOUBLE_EQ(hole.R, Hr());
+  EXPECT_EQ(rim.Op, TOp::StrokeCircle);
+  EXPECT_EQ(rim.Color, 0x8A5B2E);
+  EXPECT_DOUBLE_EQ(rim.R, Hr() + 0.7);
+  EXPECT_DOUBLE_EQ(rim.Width, 1.1);
+}
+
 TEST_F(BoardTest, RingsMarkStartGameHoleAndSkunkLines) {
   struct TCase {
     int Target;

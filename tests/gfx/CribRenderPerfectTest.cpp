@@ -163,6 +163,48 @@ TEST_F(PerfectTest, FireworksBurstOnScheduleWith36SparksEach) {
   }
 }
 
+TEST_F(PerfectTest, ColoursComeFromThePaletteAndFadeIntoTheVeil) {
+  constexpr int Night = 0x14181E;
+  const int palette[6] = {0xFFD24A, 0xFF5A5A, 0x5AD0FF, 0x7CFF7C, 0xFF8AE0, 0xFFFFFF};
+  const double t = 2.5;  // bursts 1 (age 1.35) and 2 (age 0.6) are in the air
+  At(t * 1000);
+  const auto confetti = g.Find(TOp::FillRect);
+  ASSERT_EQ(confetti.size(), 60u);
+  for (int i = 0; i < 60; ++i) {
+    EXPECT_EQ(confetti[i].Color, palette[i % 6]) << i;
+    // Wrapped round: never more than 20 px above the top or below the bottom.
+    EXPECT_GE(confetti[i].Y, -20) << i;
+    EXPECT_LT(confetti[i].Y, H + 20) << i;
+    EXPECT_DOUBLE_EQ(confetti[i].W, 7 * S());
+  }
+  for (const int k : {1, 2}) {
+    const double age = t - (0.4 + 0.75 * k);
+    const int spark = MixColor(Night, palette[k], 1 - age / 1.8);
+    EXPECT_EQ(
+        g.Where([&](const TCall& x) { return x.Op == TOp::FillCircle && x.Color == spark; }).size(),
+        36u)
+        << "burst " << k;
+  }
+  const auto rays = g.Find(TOp::FillPolygon);
+  ASSERT_EQ(rays.size(), 8u);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(rays[i].Color, MixColor(Night, 0xFFD24A, 0.12 + 0.05 * std::sin(2 * i + 3 * t)));
+  const auto glow = g.Where(
+      [&](const TCall& x) { return x.Op == TOp::FillCircle && x.X == W / 2 && x.Y == 0.4 * H; });
+  ASSERT_EQ(glow.size(), 3u);
+  for (int k = 3; k >= 1; --k)
+    EXPECT_EQ(glow[3 - k].Color, MixColor(Night, 0xFFD24A, 0.07 * (4 - k)));
+  const auto title = g.Where([](const TCall& x) { return x.Text == "PERFECT HAND!"; });
+  ASSERT_EQ(title.size(), 2u);
+  EXPECT_EQ(title[0].Color, Night);
+  EXPECT_EQ(title[1].Color, 0xFFD24A);
+  EXPECT_DOUBLE_EQ(title[1].Y, 0.085 * H);
+  EXPECT_EQ(g.Text("29")->Color, 0x5A3A00);
+  const TCall* tap = g.Text("Tap to continue");
+  ASSERT_NE(tap, nullptr);
+  EXPECT_EQ(tap->Color, MixColor(Night, 0x8E96A0, 0.6 + 0.4 * std::sin(4 * t)));
+}
+
 TEST_F(PerfectTest, LongCaptionShrinksButNotBelow11) {
   W = 300;
   H = 600;
