@@ -24,6 +24,11 @@ TEST(CribGfx, MixColorRoundsHalfToEvenPerChannel) {
   EXPECT_EQ(MixColor(0x000000, 0x050505, 0.5), 0x020202);  // 2.5 -> 2
   EXPECT_EQ(MixColor(0x000000, 0x070707, 0.5), 0x040404);  // 3.5 -> 4
   EXPECT_EQ(RGB(1, 2, 3), 0x010203);
+  // Beyond 0..1 each channel stops at its limit instead of spilling into
+  // its neighbour or the unused top byte.
+  EXPECT_EQ(MixColor(0x804000, 0xFFFFFF, 2.0), 0xFFFFFF);
+  EXPECT_EQ(MixColor(0x10C020, 0x40FF00, 2.0), 0x70FF00);
+  EXPECT_EQ(MixColor(0x804020, 0xFFFFFF, -1.0), 0x010000);
 }
 
 TEST(CribGfx, RoundEvenTiesGoToEven) {
