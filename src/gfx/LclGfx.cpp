@@ -46,15 +46,17 @@ QColor ToColor(int color, int alpha = 255) {
   return QColor((color >> 16) & 255, (color >> 8) & 255, color & 255, alpha);
 }
 
-int PenWidth(double width) {
+// round(v) kept within lo..hi: the "at least" rules for pens, images and
+// fonts, with a ceiling that keeps absurd sizes harmless. NaN gives lo.
+int RoundWithin(double v, int lo, int hi) {
+  if (std::isnan(v)) return lo;
   return static_cast<int>(
-      std::clamp<long>(RoundEven(std::isnan(width) ? 1 : std::clamp(width, 1.0, 1e4)), 1, 10000));
+      RoundEven(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi))));
 }
 
-int ImageSide(double v) {
-  return static_cast<int>(
-      std::clamp<long>(std::isnan(v) ? 8 : RoundEven(std::clamp(v, 8.0, 1e9)), 8, kMaxImageSide));
-}
+int PenWidth(double width) { return RoundWithin(width, 1, 10000); }
+
+int ImageSide(double v) { return RoundWithin(v, 8, kMaxImageSide); }
 
 // Strokes stay inside the shape's pixel box: the outer edge of an outline is
 // the edge of the same shape filled, and every pen width lands on whole pixels.
@@ -367,15 +369,15 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
 }
 
 const TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
-  const int px = static_cast<int>(
-      std::clamp<long>(std::isnan(size) ? 6 : RoundEven(std::clamp(size, 6.0, 2000.0)), 6, 2000));
+  const int px = RoundWithin(size, 6, 2000);
   auto it = fonts_.find({px, bold});
   if (it != fonts_.end()) return it->second;
   QFont font = QGuiApplication::font();
   font.setPixelSize(px);
   font.setBold(bold);
   QFontMetrics metrics(font);
-  const int height = metrics.height();
+  // The extent of "Ag" as laid out, which is not always the font's height().
+  const int height = metrics.size(0, QStringLiteral("Ag")).height();
   return fonts_.emplace(std::pair{px, bold}, TFontEntry{font, metrics, height}).first->second;
 }
 

@@ -121,6 +121,35 @@ TEST(LclGfxText, InkLiesWithinTheAlignedCellAndAroundTheMiddleLine) {
   EXPECT_NEAR((r.top() + r.bottom()) / 2.0, 40, 4);
 }
 
+// The text cell's top is round(Y - h / 2), h the line height of "Ag", and
+// its left edge round(X): the same pixels as text drawn there directly.
+TEST(LclGfxText, CellTopIsTheMiddleLessHalfTheHeightOfAg) {
+  test::EnsureApp();
+  for (const bool bold : {false, true}) {
+    for (const int size : {13, 14, 17, 24}) {
+      QFont font = QGuiApplication::font();
+      font.setPixelSize(size);
+      font.setBold(bold);
+      const QFontMetrics fm(font);
+      const int h = fm.size(0, QStringLiteral("Ag")).height();
+      // Middles that put the cell's top on a whole pixel and on a half one
+      // (ties go to the even row).
+      for (const double y : {40.0, 40.5, 41.25}) {
+        SCOPED_TRACE(testing::Message() << "bold " << bold << " size " << size << " y " << y);
+        TCanvas cv(200, 90);
+        cv.gfx->DrawText("Ag 15", 0xFFFFFF, taLeft, bold, 20.5, y, size);
+        TCanvas want(200, 90);
+        want.painter.setFont(font);
+        want.painter.setPen(Qt::white);
+        want.painter.drawText(
+            QPoint(20, static_cast<int>(std::nearbyint(y - h * 0.5)) + fm.ascent()),
+            QStringLiteral("Ag 15"));
+        EXPECT_EQ(cv.Done(), want.Done());
+      }
+    }
+  }
+}
+
 TEST(LclGfxText, SizesBelowSixDrawAndMeasureAtSix) {
   TCanvas at6(120, 30);
   at6.gfx->DrawText("Go", 0xFFFFFF, taLeft, false, 10, 15, 6);
@@ -308,7 +337,8 @@ TEST(LclGfxLine, WholePixelWidthsLandOnWholeRowsWithRoundEnds) {
   };
   for (const TCase& c :
        {TCase{1, 20, 20, 20, 60}, TCase{0.2, 20, 20, 20, 60}, TCase{2, 19, 20, 19, 60},
-        TCase{3, 19, 21, 19, 61}, TCase{3.4, 19, 21, 19, 61}, TCase{6, 17, 22, 17, 62}}) {
+        TCase{2.5, 19, 20, 19, 60}, TCase{3, 19, 21, 19, 61}, TCase{3.4, 19, 21, 19, 61},
+        TCase{3.5, 18, 21, 18, 61}, TCase{6, 17, 22, 17, 62}}) {
     SCOPED_TRACE(c.width);
     TCanvas cv(80, 40);
     cv.gfx->DrawLine(0xFFFFFF, 20, 20, 60, 20, c.width);
@@ -356,6 +386,26 @@ TEST(LclGfxRoundRect, CornersAreCutAndTheOutlineStaysInside) {
   const QImage& b = big.Done();
   EXPECT_EQ(Red(b, 40, 25), 255);
   EXPECT_EQ(InkBox(b, kBlack), QRect(10, 10, 60, 30));
+}
+
+// The corner ellipse is round(Radius x 2) pixels across, ties to even.
+TEST(LclGfxRoundRect, CornerDiameterRoundsHalfToEven) {
+  auto draw = [](double radius, bool stroke) {
+    TCanvas cv(60, 40);
+    if (stroke) {
+      cv.gfx->StrokeRoundRect(0xFFFFFF, 5, 5, 40, 24, radius, 1);
+    } else {
+      cv.gfx->FillRoundRect(0xFFFFFF, 5, 5, 40, 24, radius);
+    }
+    return QImage(cv.Done());
+  };
+  for (const bool stroke : {false, true}) {
+    SCOPED_TRACE(stroke);
+    EXPECT_EQ(draw(4.25, stroke), draw(4, stroke));  // 8.5 -> 8
+    EXPECT_EQ(draw(4.75, stroke), draw(5, stroke));  // 9.5 -> 10
+    EXPECT_NE(draw(4.5, stroke), draw(4, stroke));   // 9 stays 9
+    EXPECT_NE(draw(4.5, stroke), draw(5, stroke));
+  }
 }
 
 TEST(LclGfxCanvas, WithoutACanvasNothingIsDrawnAndNothingFails) {

@@ -232,6 +232,21 @@ TEST(LclGfxPictures, EachPictureKeepsItsOwnSize) {
   EXPECT_EQ(img.pixel(100, 90), qRgb(200, 120, 40));  // a flat picture scales flat
 }
 
+// A picture that could not be loaded is looked for again on the next draw.
+TEST(LclGfxPictures, AMissingPictureIsRetriedLater) {
+  TPictureFolder folder;
+  TCanvas cv(120, 120, qRgb(0, 0, 0), folder.Root());
+  cv.gfx->DrawPicture(pcForest, 10, 10, 40, 30);
+  QImage forest(80, 60, QImage::Format_ARGB32);
+  forest.fill(qRgb(30, 140, 60));
+  ASSERT_TRUE(forest.save(folder.dir.filePath("CHAR_FOREST"), "PNG"));
+  cv.gfx->DrawPicture(pcForest, 60, 60, 40, 30);
+  const QImage& img = cv.Done();
+  EXPECT_EQ(InkBox(img, qRgb(0, 0, 0)), QRect(60, 60, 40, 30));
+  EXPECT_EQ(img.pixel(80, 75), qRgb(30, 140, 60));
+  EXPECT_EQ(cv.gfx->PictureScaleCount(), 1);
+}
+
 TEST(LclGfxCards, AMissingFaceDrawsAnOutlineInsteadOfFailing) {
   TPictureFolder folder;  // has no card faces
   TCanvas cv(100, 100, qRgb(0, 80, 0), folder.Root());
