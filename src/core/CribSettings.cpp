@@ -3,6 +3,7 @@
 // worth keeping. A hand-edited file can never put the menu into a state it
 // does not offer: such values fall back to the defaults.
 #include <string>
+#include <string_view>
 
 #include "core/CribController.h"
 #include "storage/TextIni.h"
@@ -12,14 +13,6 @@ namespace pegloft {
 namespace {
 
 constexpr const char* SettingsFile = "settings.ini";
-
-std::string Trim(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
 
 }  // namespace
 
@@ -56,7 +49,7 @@ void TCribController::LoadSettings() {
   while (!s.empty() && BlockedCount < MaxBlocked) {
     const size_t comma = s.find(',');
     const size_t p = comma == std::string::npos ? s.size() : comma;
-    const std::string piece = Trim(s.substr(0, p));
+    const std::string piece = TrimBlanks(std::string_view(s).substr(0, p));
     if (!piece.empty()) Blocked[BlockedCount++] = piece;
     s.erase(0, comma == std::string::npos ? s.size() : p + 1);
   }

@@ -98,6 +98,8 @@ void SyncDir(const std::string& dir) {
 
 }  // namespace
 
+std::string TrimBlanks(std::string_view s) { return std::string(Trim(s)); }
+
 void TTextIni::LoadFromText(const std::string& text) {
   EntrySection.clear();
   EntryKey.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pegloft {
@@ -38,6 +39,10 @@ class TTextIni {
  private:
   int FindEntry(const std::string& section, const std::string& key) const;
 };
+
+// s without the spaces and control characters (bytes up to 32) at either end,
+// trimmed as the store trims its lines, keys and values.
+std::string TrimBlanks(std::string_view s);
 
 // $XDG_CONFIG_HOME/pegloft/ (when set to an absolute path), else
 // ~/.config/pegloft/, followed by name. The directory is created (mode 0700)
