@@ -53,6 +53,7 @@ void TCribController::LeaveOnlineGame() {
     GameInProgress = false;
     Mode = mdMenu;
   }
+  BuildRegions();
 }
 
 bool TCribController::CanChat() const { return false; }

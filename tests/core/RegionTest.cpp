@@ -572,5 +572,40 @@ TEST_F(ControllerTest, CheatBufferKeepsTheLastSixteenLetters) {
   EXPECT_EQ(C->StatusText, "");
 }
 
+// Leaving an online game forgets the room and shows, at once, either the
+// local match it interrupted or the menu.
+TEST_F(TableRegionTest, LeavingAnOnlineGameRebuildsTheScreenItReturnsTo) {
+  const std::string state = ConfigDir + "/pegloft/online.ini";
+  for (const bool resume : {true, false}) {
+    Make();
+    if (resume) StartMatch(2);
+    WriteSettings("");
+    ASSERT_TRUE(WriteFileAtomic(state, "[rejoin]\ncode=ABCD\ntoken=t\n"));
+    C->OnlineGame = true;
+    C->Watching = true;
+    C->ChatOpen = true;
+    C->AddChatLine(1, "Ann", "hi");
+    C->SavedToken = "t";
+    C->Mode = mdPlaying;
+    C->Game = C->NetGame.get();
+    C->BuildRegions();
+    ASSERT_TRUE(FindCaption("Leave"));
+    C->LeaveOnlineGame();
+    EXPECT_FALSE(std::filesystem::exists(state));
+    EXPECT_EQ(C->SavedToken, "");
+    EXPECT_FALSE(C->OnlineGame || C->Watching || C->ChatOpen);
+    EXPECT_EQ(C->ChatLineCount, 0);
+    EXPECT_EQ(C->UnreadChat, 0);
+    EXPECT_EQ(C->OnlineScreen, osConnect);
+    EXPECT_EQ(C->GameInProgress, resume);
+    EXPECT_EQ(C->Mode, resume ? mdPlaying : mdMenu);
+    EXPECT_FALSE(FindCaption("Leave")) << "the regions belong to the screen shown now";
+    EXPECT_TRUE(FindCaption(resume ? "Menu" : "Play"));
+    if (resume) {
+      EXPECT_EQ(C->Game, C->LocalGame.get());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pegloft::test
