@@ -162,14 +162,16 @@ void ExplainHand(const THand4& hand, int starter, bool isCrib, THandExplain& exp
     if (sum == 15) AddItem(explain, exFifteen, mask, 2, "");
   }
 
+  // A repeated card could put a rank here five times: the points stay the
+  // scorer's 2 per pair and the name stops at the largest real one.
   static const char* const PairNames[5] = {"", "", "a pair", "a pair royal", "a double pair royal"};
-  static constexpr int PairValues[5] = {0, 0, 2, 6, 12};
   for (int r = 0; r < Ranks; ++r) {
-    if (counts[r] < 2) continue;
+    const int n = counts[r];
+    if (n < 2) continue;
     int mask = 0;
     for (int c = 0; c < 5; ++c)
       if (ranks[c] == r) mask |= 1 << c;
-    AddItem(explain, exPair, mask, PairValues[counts[r]], PairNames[counts[r]]);
+    AddItem(explain, exPair, mask, n * (n - 1), PairNames[std::min(n, 4)]);
   }
 
   for (int len = 5; len >= 3; --len) {

@@ -158,6 +158,14 @@ TEST(CribScore, InvalidCardsScoreNothingInsteadOfReadingOutOfBounds) {
     EXPECT_EQ(e.Count, 0);
     EXPECT_EQ(e.Total, 0);
   }
+  // A card given twice puts one rank five times into the count: the
+  // explanation must not read past its tables and still agrees with the scorer.
+  THandExplain e;
+  const THand4 fives = H4("5c", "5d", "5h", "5s");
+  ExplainHand(fives, C("5c"), false, e);
+  EXPECT_EQ(e.Total, ScoreHand(fives, C("5c"), false).Total);
+  ASSERT_GT(e.Count, 0);
+  EXPECT_EQ(e.Items[e.Count - 1].Text, "and a double pair royal is " + std::to_string(e.Total));
 }
 
 // Pegging as written: pairs from the end, the longest run tail.
