@@ -311,6 +311,103 @@ TEST(ChoosePlay, EqualScoresGoToTheEarlierCard) {
   }
 }
 
+// The play rule written out plainly, with its own copy of the weights:
+// random play, peg, trap, lead high, random percent, danger.
+struct TOraclePlay {
+  bool random;
+  int peg, trap;
+  bool leadHigh;
+  int percent;
+  double danger;
+};
+constexpr TOraclePlay OraclePlays[] = {
+    {true, 0, 0, false, 0, 0},   {false, 10, 4, false, 0, 0}, {false, 14, 2, false, 35, 0},
+    {false, 12, 0, true, 10, 0}, {false, 9, 8, false, 0, 14}, {false, 10, 4, false, 0, 18},
+};
+
+int OraclePlay(const TCribGame& g, int seat, TSkill skill, TRng& rng) {
+  std::vector<int> legal;
+  for (int k = 0; k < g.HandCount[seat]; ++k)
+    if (g.PlayCount + CardPips(g.Hands[seat][k]) <= 31) legal.push_back(k);
+  if (legal.empty()) return -1;
+  const int n = static_cast<int>(legal.size());
+  const TOraclePlay& w = OraclePlays[skill];
+  if (w.random) return legal[Next(rng, n)];
+  if (w.percent > 0 && Next(rng, 100) < w.percent) return legal[Next(rng, n)];
+  int best = legal[0], bestScore = -1000;
+  for (const int k : legal) {
+    const int card = g.Hands[seat][k];
+    const int count = g.PlayCount + CardPips(card);
+    std::vector<int> played(g.PlayCards.begin(), g.PlayCards.begin() + g.PlayLen);
+    played.push_back(card);
+    int score = PlayPoints(played.data(), g.PlayLen + 1, count) * w.peg * 4;
+    if (count == 5 || count == 10) score -= 4 * w.trap;
+    if (count == 21) score -= 2 * w.trap;
+    if (g.PlayLen == 0 && w.leadHigh) score += CardPips(card);
+    if (g.PlayLen == 0 && !w.leadHigh)
+      score -= (CardRank(card) == 4 ? 3 * w.trap : 0) + CardPips(card) / 4 * w.trap;
+    if (w.danger > 0) {
+      int unseen = 0, risky = 0;
+      for (int x = 0; x < 52; ++x) {
+        bool seen = x == g.Starter;
+        for (int h = 0; h < g.HandCount[seat]; ++h) seen = seen || g.Hands[seat][h] == x;
+        for (int p = 0; p < g.PlayLen; ++p) seen = seen || g.PlayCards[p] == x;
+        if (seen) continue;
+        ++unseen;
+        const int total = count + CardPips(x);
+        risky += total == 15 || total == 31 || CardRank(x) == CardRank(card);
+      }
+      const double danger = unseen ? static_cast<double>(risky) / unseen : 0.0;
+      score -= static_cast<int>(std::nearbyint(danger * w.danger));
+    }
+    score += Next(rng, 3);
+    if (score > bestScore) best = k, bestScore = score;
+  }
+  return best;
+}
+
+// Every position the play reaches in seeded games at every table size, each
+// tried with several generators: each skill's choice and the generator after
+// it match the plain rule. Small weight changes (a trap weight one off) show
+// only in a few positions, hence the many games.
+TEST(ChoosePlay, MatchesThePlainRuleForEverySkillInRealPositions) {
+  struct Table {
+    int players;
+    bool teams;
+  };
+  int positions = 0;
+  int leads = 0;
+  for (const Table t : {Table{2, false}, Table{3, false}, Table{4, true}})
+    for (int seed = 1; seed <= 40; ++seed) {
+      TCribGame game;
+      game.NewGame(t.players, t.teams, 121, seed * 104729);
+      TRng driver;
+      SetSeed(driver, seed);
+      // Mixed drivers reach positions no single skill would.
+      const TSkill drivers[] = {skEasy, skNormal, skDefender};
+      for (int moves = 0; !game.IsOver(); ++moves) {
+        ASSERT_LT(moves, 5000);
+        if (game.Phase == phPlay) {
+          ++positions;
+          leads += game.PlayLen == 0;
+          for (const TSkill skill : AllSkills)
+            for (int trial = 0; trial < 4; ++trial) {
+              TRng rng;
+              SetSeed(rng, positions * 31 + skill * 5 + trial);
+              TRng oracleRng = rng;
+              const int pick = ChoosePlay(game, game.Turn, rng, skill);
+              ASSERT_EQ(pick, OraclePlay(game, game.Turn, skill, oracleRng))
+                  << "skill " << skill << " in " << game.RecordText();
+              ASSERT_EQ(rng.State, oracleRng.State) << "draws out of order, skill " << skill;
+            }
+        }
+        ASSERT_TRUE(MakeMove(game, driver, drivers[moves % 3]));
+      }
+    }
+  EXPECT_GT(positions, 5000);
+  EXPECT_GT(leads, 1000);
+}
+
 TEST(ChoosePlay, NoPlayableCardMeansNoMove) {
   TCribGame game = PlayPosition({"10C", "JD", "KH"}, {"10H", "10D", "9C"}, "AD");
   game.Turn = 0;
