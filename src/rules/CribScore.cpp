@@ -11,6 +11,13 @@ constexpr int Ranks = 13;
 
 constexpr bool ValidCard(int card) { return static_cast<unsigned>(card) < 52u; }
 
+// The four hand cards and the starter are real cards; anything else scores
+// nothing rather than indexing the rank tables out of range.
+bool ValidCards(const THand4& hand, int starter) {
+  return ValidCard(hand[0]) && ValidCard(hand[1]) && ValidCard(hand[2]) && ValidCard(hand[3]) &&
+         ValidCard(starter);
+}
+
 // Five cards with at most one maximal run of three or more distinct ranks
 // (a second one would need six distinct ranks), so the longest-window search
 // reduces to finding that run: its length L is the only window length that
@@ -32,9 +39,7 @@ int RunPoints(uint32_t present, const int* counts) {
 
 void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) {
   score = THandScore{};
-  if (!ValidCard(hand[0]) || !ValidCard(hand[1]) || !ValidCard(hand[2]) || !ValidCard(hand[3]) ||
-      !ValidCard(starter))
-    return;
+  if (!ValidCards(hand, starter)) return;
 
   // Fifteens: the sums of the sixteen subsets of the hand, each taken alone
   // (making 15) or with the starter (making 15 - starter pips).
@@ -144,9 +149,7 @@ void AddRunItems(THandExplain& e, const int* ranks, int start, int len) {
 void ExplainHand(const THand4& hand, int starter, bool isCrib, THandExplain& explain) {
   explain.Count = 0;
   explain.Total = 0;
-  if (!ValidCard(hand[0]) || !ValidCard(hand[1]) || !ValidCard(hand[2]) || !ValidCard(hand[3]) ||
-      !ValidCard(starter))
-    return;
+  if (!ValidCards(hand, starter)) return;
   const int cards[5] = {hand[0], hand[1], hand[2], hand[3], starter};
   int ranks[5];
   int counts[Ranks] = {};
