@@ -198,11 +198,14 @@ void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& de
 
 void TfrmMain::ShowPendingQuestion() {
   questionQueued_ = false;
+  // The dialog runs its own event loop, in which a new request may replace the
+  // pending one: the answer belongs to the question on screen.
+  const int tag = pendingTag_;
   bool ok = false;
   const QString text =
       QInputDialog::getText(this, QStringLiteral("Pegloft"), QString::fromStdString(pendingPrompt_),
                             QLineEdit::Normal, QString::fromStdString(pendingDefault_), &ok);
-  if (ok && controller_) controller_->AnswerText(pendingTag_, text.toStdString());
+  if (ok && controller_) controller_->AnswerText(tag, text.toStdString());
 }
 
 void TfrmMain::SoundRequested(int kind) {

@@ -220,6 +220,36 @@ TEST_F(WindowTest, SecondRequestBeforeTheDialogOpensReplacesTheFirst) {
   EXPECT_NE(C().PlayerName, "Bob");
 }
 
+TEST_F(WindowTest, RequestWhileTheDialogIsOpenWaitsItsTurnAndTakesNoOtherAnswer) {
+  int seen = 0;
+  const std::string server = C().ServerText;
+  std::string name, prompt;
+  C().OnAskText(1, "Your name", "Bob");
+  // While the name dialog is up, its event loop delivers a server question.
+  AnswerDialogWhenShown(
+      [&](QInputDialog& d) {
+        C().OnAskText(2, "Server (host:port)", "example.org:8766");
+        d.setTextValue("Ann");
+        d.accept();
+        // The server question opens once the name dialog has closed.
+        AnswerDialogWhenShown(
+            [&](QInputDialog& next) {
+              name = C().PlayerName;
+              prompt = next.labelText().toStdString();
+              EXPECT_EQ(C().ServerText, server);  // the name was not taken for a server
+              next.setTextValue("play.example.org:8766");
+              next.accept();
+            },
+            &seen);
+      },
+      &seen);
+  ASSERT_TRUE(RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, 3000));
+  EXPECT_EQ(name, "Ann");
+  EXPECT_EQ(prompt, "Server (host:port)");
+  EXPECT_EQ(C().ServerText, "play.example.org:8766");
+  EXPECT_EQ(C().PlayerName, "Ann");
+}
+
 TEST_F(WindowTest, CopyTextGoesToTheClipboard) {
   C().OnCopyText("Join my Pegloft room: ABCD");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Join my Pegloft room: ABCD");
