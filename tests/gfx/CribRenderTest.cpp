@@ -611,6 +611,109 @@ TEST_F(TableTest, TableStartsWithAFullBackgroundAndEndsWithItsButtons) {
   EXPECT_EQ(HandCards().size(), 6u);
 }
 
+// Every fixed text of the table, phase by phase: colour, alignment, weight,
+// position and size, all derived from the layout.
+TEST_F(TableTest, TableTextsHaveTheirColourPlaceAndSize) {
+  struct TExpect {
+    std::string Text;
+    int Color;
+    TTextAlign Align;
+    bool Bold;
+    double X, Y, Size;
+  };
+  const TRectF& p = L().PlayRect;
+  const TRectF& d = L().DeckRect;
+  const TRectF& l = L().LogRect;
+  const double mh = 0.55 * p.H;
+  const double mw = mh * CardAspect;
+  const double px = p.X + 14, py = p.Y + 32;
+  const double starterW = std::min(d.W, L().CardW);
+  const TExpect crib[] = {
+      {"Your crib", ColGold, taLeft, true, px, p.Y + 17, 13},
+      {"3/4", ColText, taCenter, true, px + mw / 2 + 4, py - 3 + mh / 2, 14},
+      {"What happened", ColGrey, taLeft, true, l.X + 12, l.Y + 18, 11},
+      {"You put two cards in the crib.", ColText, taLeft, false, l.X + 12, l.Y + 40, 12},
+  };
+  const TExpect discard[] = {
+      {"Choose 2 cards", ColText, taLeft, true, px + mw + 28, p.Y + p.H / 2 - 10, 18},
+      {"for your crib", ColGold, taLeft, false, px + mw + 28, p.Y + p.H / 2 + 14, 16},
+  };
+  const TExpect cut[] = {
+      {"Cut the deck", ColGrey, taCenter, false, d.X + d.W / 2, d.Y - 10, 14},
+  };
+  const TExpect play[] = {
+      {"17", ColGold, taRight, true, d.X - 16, p.Y + p.H / 2 - 4, 28},
+      {"the count", ColGrey, taRight, false, d.X - 16, p.Y + p.H / 2 + 20, 11},
+      {"Starter", ColGrey, taCenter, false, d.X + starterW / 2, d.Y - 10, 12},
+  };
+  struct TCase {
+    TPhase Phase;
+    std::vector<TExpect> Texts;
+  } cases[] = {
+      {phDiscard, {std::begin(discard), std::end(discard)}},
+      {phCut, {std::begin(cut), std::end(cut)}},
+      {phPlay, {std::begin(play), std::end(play)}},
+  };
+  Game().Dealer = 0;
+  Game().CribCount = 3;
+  Game().PlayCount = 17;
+  Game().Starter = MakeCard(6, 1);
+  c.AddLog("You put two cards in the crib.");
+  for (TCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << k.Phase);
+    Game().Phase = k.Phase;
+    k.Texts.insert(k.Texts.end(), std::begin(crib), std::end(crib));
+    g.Clear();
+    DrawScreen(g, c);
+    for (const TExpect& e : k.Texts) {
+      SCOPED_TRACE(e.Text);
+      const TCall* t = g.Text(e.Text);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->Color, e.Color);
+      EXPECT_EQ(t->Align, e.Align);
+      EXPECT_EQ(t->Bold, e.Bold);
+      EXPECT_DOUBLE_EQ(t->X, e.X);
+      EXPECT_DOUBLE_EQ(t->Y, e.Y);
+      EXPECT_DOUBLE_EQ(t->Size, e.Size);
+    }
+  }
+}
+
+// The panels and backs under the table's texts: colour, corner radius and outline.
+TEST_F(TableTest, PanelsAndBacksHaveTheirColourAndCorners) {
+  const TRectF& p = L().PlayRect;
+  const TRectF& d = L().DeckRect;
+  const TRectF& l = L().LogRect;
+  const double mh = 0.55 * p.H;
+  const double mw = mh * CardAspect;
+  Game().Phase = phCut;
+  DrawScreen(g, c);
+  struct TCase {
+    const char* Name;
+    TOp Op;
+    int Color;
+    TRectF Rect;
+    double Radius, Width;
+  } cases[] = {
+      {"play area", TOp::FillRoundRect, ColPlayArea, p, 10, 0},
+      {"narration", TOp::FillRoundRect, ColPanel, l, 10, 0},
+      {"rear crib back", TOp::FillRoundRect, ColCardBack, RectF(p.X + 18, p.Y + 29, mw, mh), 6, 0},
+      {"front crib back", TOp::FillRoundRect, ColCardBack, RectF(p.X + 14, p.Y + 32, mw, mh), 6, 0},
+      {"front crib outline", TOp::StrokeRoundRect, ColGold, RectF(p.X + 14, p.Y + 32, mw, mh), 6,
+       1.5},
+      {"deck", TOp::FillRoundRect, ColCardBack, d, 8, 0},
+      {"deck outline", TOp::StrokeRoundRect, ColOutline, d, 8, 1.5},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const auto hits = g.Where(
+        [&k](const TCall& t) { return t.Op == k.Op && t.Color == k.Color && SameRect(t, k.Rect); });
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].R, k.Radius);
+    EXPECT_EQ(hits[0].Width, k.Width);
+  }
+}
+
 // ---------------------------------------------------------------- main menu
 
 TEST(DrawMenu, TitleSubtitleAndButtons) {
@@ -626,7 +729,17 @@ TEST(DrawMenu, TitleSubtitleAndButtons) {
   EXPECT_EQ(title->Color, ColGold);
   EXPECT_DOUBLE_EQ(title->X, 110);
   EXPECT_DOUBLE_EQ(title->Y, 0.08 * 760);
-  EXPECT_NE(g.Text("Cribbage for two, three or four"), nullptr);
+  EXPECT_TRUE(title->Bold);
+  EXPECT_EQ(title->Align, taLeft);
+  EXPECT_EQ(title->Size, 36);
+  const TCall* subtitle = g.Text("Cribbage for two, three or four");
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->Color, ColGrey);
+  EXPECT_EQ(subtitle->Align, taLeft);
+  EXPECT_FALSE(subtitle->Bold);
+  EXPECT_DOUBLE_EQ(subtitle->X, 110);
+  EXPECT_DOUBLE_EQ(subtitle->Y, 0.12 * 760);
+  EXPECT_EQ(subtitle->Size, 16);
   for (int i = 0; i < c.RegionCount; ++i) {
     if (!c.Regions[i].Caption.empty()) {
       EXPECT_NE(g.Text(c.Regions[i].Caption), nullptr);
@@ -669,6 +782,10 @@ TEST(DrawMenu, StatusReplacesThePerfectCountNeverBoth) {
     ASSERT_EQ(foot.size(), 1u);
     EXPECT_EQ(foot[0].Text, k.Shown);
     EXPECT_EQ(foot[0].Color, k.Color);
+    EXPECT_DOUBLE_EQ(foot[0].X, 110);
+    EXPECT_EQ(foot[0].Align, taLeft);
+    EXPECT_FALSE(foot[0].Bold);
+    EXPECT_EQ(foot[0].Size, 13);
   }
 }
 
