@@ -157,12 +157,16 @@ TEST_F(WindowTest, FrameTimerRunsOnlyWhileSomethingMovesAndIdleCostsNothing) {
 }
 
 // Answers the input dialog when it appears inside its own modal loop.
-void AnswerDialogWhenShown(const std::function<void(QInputDialog&)>& answer, int* seen) {
+// Answers the next input dialog that opens; with a prompt, only a dialog that
+// asks it (a dialog just accepted can still be the active one for a moment).
+void AnswerDialogWhenShown(const std::function<void(QInputDialog&)>& answer, int* seen,
+                           const QString& prompt = QString()) {
   auto* poll = new QTimer(qApp);
   poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer, seen] {
+  QObject::connect(poll, &QTimer::timeout, [poll, answer, seen, prompt] {
     auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+    if (!dialog || !dialog->isVisible()) return;
+    if (!prompt.isEmpty() && dialog->labelText() != prompt) return;
     ++*seen;
     poll->stop();
     poll->deleteLater();
@@ -240,7 +244,7 @@ TEST_F(WindowTest, RequestWhileTheDialogIsOpenWaitsItsTurnAndTakesNoOtherAnswer)
               next.setTextValue("play.example.org:8766");
               next.accept();
             },
-            &seen);
+            &seen, "Server (host:port)");
       },
       &seen);
   ASSERT_TRUE(RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, 3000));
