@@ -161,12 +161,15 @@ void TCribController::AskText(int tag, const std::string& prompt, const std::str
   if (OnAskText) OnAskText(tag, prompt, defaultText);
 }
 
+void TCribController::RestoreSkill() {
+  if (!SkillSaved) return;
+  ConfigSkill = SavedSkill == skEasy ? 0 : 1;
+  SkillSaved = false;
+}
+
 void TCribController::BackToMenu() {
   CampMatch = false;
-  if (SkillSaved) {
-    ConfigSkill = SavedSkill == skEasy ? 0 : 1;
-    SkillSaved = false;
-  }
+  RestoreSkill();
   Mode = mdMenu;
   BuildRegions();
   Changed();

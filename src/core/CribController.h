@@ -330,6 +330,8 @@ class TCribController {
   static std::string SanitizeName(const std::string& s);
   int NewSeed();
   void BackToMenu();
+  // Gives the menu back its own skill after a campaign match borrowed it.
+  void RestoreSkill();
 
   // --- Layout and regions ---
   void ComputeLayout();

@@ -9,10 +9,7 @@ namespace pegloft {
 
 void TCribController::StartLocalMatch() {
   CampMatch = false;
-  if (SkillSaved) {
-    ConfigSkill = SavedSkill == skEasy ? 0 : 1;
-    SkillSaved = false;
-  }
+  RestoreSkill();
   SaveSettings();
   Game = LocalGame.get();
   ResumeLocal = true;
