@@ -179,6 +179,19 @@ class ControllerTest : public ::testing::Test {
     }
   }
 
+  // Moves whoever is due, a bounded number of times, while `more` holds: a
+  // computer seat after its delay, otherwise the local player.
+  void PlayWhile(const std::function<bool()>& more) {
+    for (int step = 0; step < 20000 && more(); ++step) {
+      if (C->ComputerShouldAct())
+        C->Tick(650);
+      else
+        HumanStep();
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_FALSE(more()) << "still going after 20000 moves";
+  }
+
   // Plays the match to its end through clicks and ticks; every new narration
   // line is collected in Lines. OnShow runs at each new show position.
   void PlayToEnd(const std::function<void()>& onShow = {}) {

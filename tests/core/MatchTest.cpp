@@ -202,14 +202,10 @@ TEST_F(MatchTest, MugginsWithTeamsAndAnEasyComputerLetsShortClaimsGo) {
 
 TEST_F(MatchTest, ClaimButtonsStayWithinZeroAndTwentyNine) {
   StartMatch(2, false, true);
-  while (C->Mode == mdPlaying &&
-         !(C->Game->Phase == phShow && C->Game->Claimed < 0 && C->Game->ShowSeat == 0)) {
-    if (C->ComputerShouldAct())
-      C->Tick(650);
-    else
-      HumanStep();
-    ASSERT_FALSE(HasFatalFailure());
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayWhile([&] {
+    return C->Mode == mdPlaying &&
+           !(C->Game->Phase == phShow && C->Game->Claimed < 0 && C->Game->ShowSeat == 0);
+  }));
   ASSERT_EQ(C->Mode, mdPlaying);
   EXPECT_EQ(C->ClaimValue, 0);
   EXPECT_FALSE(Find(acClaimMinus)->Enabled);
@@ -343,13 +339,7 @@ TEST_F(MatchTest, FrameTimerRestsWhileTheLocalPlayerDecides) {
   C->Tick(1);
   EXPECT_FALSE(C->IsAnimating());
   // The peg glides for 550 ms after a score.
-  while (C->ScoreAnimSide < 0 && C->Mode == mdPlaying) {
-    if (C->ComputerShouldAct())
-      C->Tick(650);
-    else
-      HumanStep();
-    ASSERT_FALSE(HasFatalFailure());
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayWhile([&] { return C->ScoreAnimSide < 0 && C->Mode == mdPlaying; }));
   const int side = C->ScoreAnimSide;
   const double from = C->ScoreAnimFrom, to = C->ScoreAnimTo;
   EXPECT_EQ(C->DisplayedScore(side), from);
@@ -405,13 +395,7 @@ TEST_F(MatchTest, CutAtTheDecksEdges) {
 
 TEST_F(MatchTest, WithoutMugginsTheShowWaitsForNextEvenOnComputerHands) {
   StartMatch(2);
-  while (C->Game->Phase != phShow) {
-    if (C->ComputerShouldAct())
-      C->Tick(650);
-    else
-      HumanStep();
-    ASSERT_FALSE(HasFatalFailure());
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayWhile([&] { return C->Game->Phase != phShow; }));
   for (int hand = 0; hand < 3; ++hand) {
     const int index = C->Game->ShowIndex;
     C->Tick(60000);

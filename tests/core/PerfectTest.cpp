@@ -80,13 +80,7 @@ TEST_F(PerfectTest, ACounted29IsCelebratedBeforeItsScoreIsTold) {
     ClickCaption("Play");
   }
   ASSERT_EQ(C->Game->Dealer, 0);
-  while (C->Game->Phase != phShow) {
-    if (C->ComputerShouldAct())
-      C->Tick(650);
-    else
-      HumanStep();
-    ASSERT_FALSE(HasFatalFailure());
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayWhile([&] { return C->Game->Phase != phShow; }));
   ASSERT_EQ(C->Game->ShowSeat, 1);
   const int starter = MakeCard(4, 3);  // the 5 of spades
   C->LocalGame->Starter = starter;

@@ -127,16 +127,8 @@ class TableRegionTest : public ControllerTest {
   // Plays on through clicks and ticks until `stop` holds at a moment when
   // the table waits (for the local player or for a computer's move).
   void PlayUntil(const std::function<bool(const TCribGame&)>& stop) {
-    for (int step = 0; step < 5000; ++step) {
-      ASSERT_EQ(C->Mode, mdPlaying) << "the match ended first";
-      if (stop(*C->Game)) return;
-      if (C->ComputerShouldAct())
-        C->Tick(650);
-      else
-        HumanStep();
-      ASSERT_FALSE(HasFatalFailure());
-    }
-    FAIL() << "never reached";
+    ASSERT_NO_FATAL_FAILURE(PlayWhile([&] { return C->Mode == mdPlaying && !stop(*C->Game); }));
+    ASSERT_EQ(C->Mode, mdPlaying) << "the match ended first";
   }
 
   // The regions of the table apart from the "Menu" button.
