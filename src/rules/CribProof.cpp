@@ -99,6 +99,13 @@ void StartRecordGame(const TRecordHeader& header, TCribGame& game) {
   game.Muggins = header.Muggins;
 }
 
+bool ApplyRecordMove(std::string_view piece, const TRecordHeader& header, TCribGame& game) {
+  int seat = 0;
+  TCribMove move;
+  return ParseMove(piece, seat, move) && !game.IsOver() && seat < header.Players &&
+         game.ApplyMove(seat, move);
+}
+
 void TPerfectWatch::AfterMove(const TCribGame& game) {
   // A count that wins the game ends it at once, so a winning 29 is seen only
   // in the over phase with the show's reason as the last score.
@@ -129,11 +136,7 @@ bool ReplayRecord(std::string_view record, TCribGame& game, int& moveCount, TPer
   StartRecordGame(header, game);
   for (const std::string_view piece : pieces) {
     if (piece.empty()) continue;
-    int seat = 0;
-    TCribMove move;
-    if (!ParseMove(piece, seat, move) || game.IsOver() || seat >= header.Players ||
-        !game.ApplyMove(seat, move))
-      return false;
+    if (!ApplyRecordMove(piece, header, game)) return false;
     ++moveCount;
     if (watch != nullptr) watch->AfterMove(game);
   }

@@ -50,6 +50,10 @@ bool ParseRecord(std::string_view record, TRecordHeader& header,
                  std::vector<std::string_view>& pieces);
 // Starts the engine a record describes.
 void StartRecordGame(const TRecordHeader& header, TCribGame& game);
+// Applies one non-empty move piece of a record with that header: false when
+// it does not parse, names a seat beyond the players, comes after the end or
+// the engine refuses it.
+bool ApplyRecordMove(std::string_view piece, const TRecordHeader& header, TCribGame& game);
 
 // Follows a game move by move and notes a hand or crib of 29 when one is
 // shown; a later 29 replaces an earlier one.

@@ -71,10 +71,7 @@ int Trace(std::string_view record) {
   for (const std::string_view piece : pieces) {
     if (piece.empty()) continue;
     ++number;
-    int seat = 0;
-    TCribMove move;
-    if (!ParseMove(piece, seat, move) || game.IsOver() || seat >= header.Players ||
-        !game.ApplyMove(seat, move)) {
+    if (!ApplyRecordMove(piece, header, game)) {
       std::printf("refused %d %.*s\n", number, static_cast<int>(piece.size()), piece.data());
       return 1;
     }
