@@ -43,35 +43,46 @@ TCardSet HandSet(const TCribGame& game, int seat) {
   return set;
 }
 
+// The cards a seat cannot see, by rank and by suit.
+struct TUnseen {
+  int OfRank[13] = {};
+  int OfSuit[4] = {};
+  int Count = 0;
+};
+
+TUnseen CountUnseen(TCardSet seen) {
+  TUnseen unseen;
+  for (int c = 0; c < 52; ++c)
+    if (!(seen & CardBit(c))) {
+      ++unseen.OfRank[CardRank(c)];
+      ++unseen.OfSuit[CardSuit(c)];
+      ++unseen.Count;
+    }
+  return unseen;
+}
+
 // Average show value of the kept cards over every starter the seat cannot see.
 // Fifteens, pairs and runs depend only on the starter's rank, so one count per
 // rank stands for all its unseen suits; flush and nobs, the only suit-bound
 // points, are added per suit. Same sum as scoring all 46 starters, 3.5 times
 // fewer counts: the discard is the players' inner loop.
-double AverageHand(const THand4& kept, TCardSet seen, int unseenCount) {
-  int ofRank[13] = {};
-  int ofSuit[4] = {};
-  for (int c = 0; c < 52; ++c)
-    if (!(seen & CardBit(c))) {
-      ++ofRank[CardRank(c)];
-      ++ofSuit[CardSuit(c)];
-    }
+double AverageHand(const THand4& kept, const TUnseen& unseen) {
   int sum = 0;
   THandScore score;
   for (int r = 0; r < 13; ++r) {
-    if (ofRank[r] == 0) continue;
+    if (unseen.OfRank[r] == 0) continue;
     ScoreHand(kept, r, false, score);
-    sum += (score.Fifteens + score.Pairs + score.Runs) * ofRank[r];
+    sum += (score.Fifteens + score.Pairs + score.Runs) * unseen.OfRank[r];
   }
   const int suit = CardSuit(kept[0]);
   if (CardSuit(kept[1]) == suit && CardSuit(kept[2]) == suit && CardSuit(kept[3]) == suit)
-    sum += 4 * unseenCount + ofSuit[suit];  // 5 when the starter shares the suit
+    sum += 4 * unseen.Count + unseen.OfSuit[suit];  // 5 when the starter shares the suit
   for (const int card : kept)
-    if (CardRank(card) == JackRank) sum += ofSuit[CardSuit(card)];  // his nobs
-  return static_cast<double>(sum) / unseenCount;
+    if (CardRank(card) == JackRank) sum += unseen.OfSuit[CardSuit(card)];  // his nobs
+  return static_cast<double>(sum) / unseen.Count;
 }
 
-double DiscardValue(const TCribGame& game, int seat, int i, int j, TRng& rng,
+double DiscardValue(const TCribGame& game, int seat, int i, int j, const TUnseen& unseen, TRng& rng,
                     const TDiscardParams& params) {
   const int n = game.HandCount[seat];
   const auto& hand = game.Hands[seat];
@@ -79,7 +90,7 @@ double DiscardValue(const TCribGame& game, int seat, int i, int j, TRng& rng,
   int k = 0;
   for (int h = 0; h < n; ++h)
     if (h != i && h != j) kept[k++] = hand[h];
-  const double handValue = AverageHand(kept, HandSet(game, seat), 52 - n) * params.HandWeight;
+  const double handValue = AverageHand(kept, unseen) * params.HandWeight;
   const int a = hand[i];
   const int b = j >= 0 ? hand[j] : NoCard;
   const double cribValue = params.SimulateCrib ? CribSim(game, seat, a, b, rng) : CribGuess(a, b);
@@ -201,10 +212,12 @@ void ChooseDiscard(const TCribGame& game, int seat, TRng& rng, TSkill skill, int
   // leave fewer than four cards to keep.
   if (seat < 0 || seat >= game.Players || game.HandCount[seat] != 4 + game.DiscardCount()) return;
   const int n = game.HandCount[seat];
+  // The same for every candidate: only the cards in hand are seen.
+  const TUnseen unseen = CountUnseen(HandSet(game, seat));
   bool first = true;
   double best = 0;
   auto consider = [&](int ci, int cj) {
-    const double value = DiscardValue(game, seat, ci, cj, rng, params);
+    const double value = DiscardValue(game, seat, ci, cj, unseen, rng, params);
     if (first || value > best) {
       first = false;
       best = value;
