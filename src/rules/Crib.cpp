@@ -279,8 +279,8 @@ bool TCribGame::AddScore(int seat, int points, const char* reason) {
 
 int TCribGame::SkunkLevel(int side) const {
   if (Phase != phOver || side == Winner || side < 0 || side > 3) return 0;
-  if (Scores[side] < Target - 60) return 2;
-  if (Scores[side] < Target - 30) return 1;
+  if (Scores[side] < DoubleSkunkLine(Target)) return 2;
+  if (Scores[side] < SkunkLine(Target)) return 1;
   return 0;
 }
 
