@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace pegloft {
 
@@ -48,14 +49,6 @@ struct TGameSpec {
   int Rotation = 0;  // entrant e plays side (e + Rotation) mod entrants
 };
 
-struct TTally {
-  long long Games = 0;
-  long long Deals = 0;
-  long long FinalScores = 0;
-  std::vector<TEntrantStats> Entrants;
-  std::string Failure;  // the record of a game that stalled
-};
-
 std::vector<TGameSpec> MakeSpecs(const TArenaConfig& config) {
   const int entrants = EntrantCount(config);
   std::vector<TGameSpec> specs(config.Games);
@@ -73,7 +66,7 @@ std::vector<TGameSpec> MakeSpecs(const TArenaConfig& config) {
 // the show, his heels or muggins (the last score the engine reports); all
 // points before it in the same move come from the play.
 void CreditMove(const TCribGame& game, const std::array<int, 4>& before,
-                const std::vector<int>& entrantOfSide, TTally& tally) {
+                const std::vector<int>& entrantOfSide, TArenaResult& tally) {
   int gained = 0;
   for (int s = 0; s < game.SideCount(); ++s) gained += game.Scores[s] - before[s];
   if (gained <= 0) return;
@@ -86,7 +79,7 @@ void CreditMove(const TCribGame& game, const std::array<int, 4>& before,
   }
 }
 
-void CreditEnd(const TCribGame& game, const std::vector<int>& entrantOfSide, TTally& tally) {
+void CreditEnd(const TCribGame& game, const std::vector<int>& entrantOfSide, TArenaResult& tally) {
   const int winner = game.Winner;
   if (winner < 0) return;
   TEntrantStats& won = tally.Entrants[entrantOfSide[winner]];
@@ -106,7 +99,7 @@ void CreditEnd(const TCribGame& game, const std::vector<int>& entrantOfSide, TTa
   }
 }
 
-void PlayGame(const TArenaConfig& config, const TGameSpec& spec, TTally& tally) {
+void PlayGame(const TArenaConfig& config, const TGameSpec& spec, TArenaResult& tally) {
   const int entrants = EntrantCount(config);
   std::vector<int> entrantOfSide(entrants);
   for (int e = 0; e < entrants; ++e) entrantOfSide[(e + spec.Rotation) % entrants] = e;
@@ -135,7 +128,7 @@ void PlayGame(const TArenaConfig& config, const TGameSpec& spec, TTally& tally) 
   for (int s = 0; s < game.SideCount(); ++s) tally.FinalScores += game.Scores[s];
 }
 
-void Merge(TTally& into, const TTally& from) {
+void Merge(TArenaResult& into, const TArenaResult& from) {
   into.Games += from.Games;
   into.Deals += from.Deals;
   into.FinalScores += from.FinalScores;
@@ -344,10 +337,10 @@ TArenaResult RunArena(const TArenaConfig& config) {
   const std::vector<TGameSpec> specs = MakeSpecs(config);
   const int entrants = EntrantCount(config);
   const int threads = std::max(1, std::min(config.Threads, config.Games));
-  std::vector<TTally> tallies(threads);
-  for (TTally& t : tallies) t.Entrants.resize(entrants);
+  std::vector<TArenaResult> tallies(threads);
+  for (TArenaResult& t : tallies) t.Entrants.resize(entrants);
   std::atomic<int> nextGame{0};
-  auto work = [&](TTally& tally) {
+  auto work = [&](TArenaResult& tally) {
     for (int g = nextGame++; g < config.Games; g = nextGame++) PlayGame(config, specs[g], tally);
   };
   if (threads == 1) {
@@ -359,12 +352,7 @@ TArenaResult RunArena(const TArenaConfig& config) {
   }
   for (int t = 1; t < threads; ++t) Merge(tallies[0], tallies[t]);
 
-  TArenaResult result;
-  result.Games = tallies[0].Games;
-  result.Deals = tallies[0].Deals;
-  result.FinalScores = tallies[0].FinalScores;
-  result.Entrants = tallies[0].Entrants;
-  result.Failure = tallies[0].Failure;
+  TArenaResult result = std::move(tallies[0]);
   result.Seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return result;
