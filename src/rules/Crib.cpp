@@ -73,8 +73,7 @@ void TCribGame::Deal() {
   CribCount = 0;
   if (Players == 3) Crib[CribCount++] = Deck[DeckPos++];
   Starter = NoCard;
-  PlayLen = 0;
-  PlayCount = 0;
+  ResetCount();
   LastPlayer = -1;
   Phase = phDiscard;
   Turn = FirstSeat();
@@ -180,8 +179,7 @@ bool TCribGame::Cut(int seat, int index) {
   RaiseEvent(seat, Text("cuts the ", CardName(Starter)));
   Phase = phPlay;
   Turn = FirstSeat();
-  PlayLen = 0;
-  PlayCount = 0;
+  ResetCount();
   LastPlayer = -1;
   if (CardRank(Starter) == 10) AddScore(Dealer, 2, "his heels");
   return true;
@@ -289,8 +287,7 @@ void TCribGame::StartShow() {
     for (int k = 0; k < 4; ++k) Hands[seat][k] = Kept[seat][k];
     HandCount[seat] = 4;
   }
-  PlayLen = 0;
-  PlayCount = 0;
+  ResetCount();
   Phase = phShow;
   ShowIndex = 0;
   ShowCurrent();
