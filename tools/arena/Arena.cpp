@@ -375,7 +375,6 @@ std::string FormatResult(const TArenaConfig& config, const TArenaResult& result)
     const TEntrantStats& s = result.Entrants[e];
     double low = 0, high = 0;
     WinInterval(s.Wins, result.Games, low, high);
-    const long long total = s.Pegging + s.Hand + s.Crib + s.MugginsPoints;
     const std::string mugg = config.Muggins ? Fixed(s.MugginsPoints / deals, 6, 2) : std::string();
     char line[256];
     std::snprintf(line, sizeof line,
@@ -383,9 +382,9 @@ std::string FormatResult(const TArenaConfig& config, const TArenaResult& result)
                   " |%12lld\n",
                   EntrantLabel(config, static_cast<int>(e)).c_str(), s.Wins,
                   result.Games ? 100.0 * s.Wins / result.Games : 0.0, low, high, "",
-                  s.Pegging / deals, s.Hand / deals, s.Crib / deals, mugg.c_str(), total / deals,
-                  s.SkunksGiven, Bracketed(s.DoubleSkunksGiven).c_str(), s.SkunksTaken,
-                  Bracketed(s.DoubleSkunksTaken).c_str(), s.FirstDeals);
+                  s.Pegging / deals, s.Hand / deals, s.Crib / deals, mugg.c_str(),
+                  s.Points() / deals, s.SkunksGiven, Bracketed(s.DoubleSkunksGiven).c_str(),
+                  s.SkunksTaken, Bracketed(s.DoubleSkunksTaken).c_str(), s.FirstDeals);
     out += line;
   }
   out += "(peg counts the play, go, last card and his heels; crib is the dealer's crib)\n";
@@ -434,10 +433,7 @@ bool RunMatrix(const TArenaConfig& config, std::string& report, long long& games
       name.resize(20, ' ');
       report += name + Fixed(share, 6, 1) + "%  [" + Fixed(low, 4, 1) + ", " + Fixed(high, 4, 1) +
                 "] |" + std::string(31, ' ') + both(x.Pegging, y.Pegging) + both(x.Hand, y.Hand) +
-                both(x.Crib, y.Crib) +
-                both(x.Pegging + x.Hand + x.Crib + x.MugginsPoints,
-                     y.Pegging + y.Hand + y.Crib + y.MugginsPoints) +
-                "\n";
+                both(x.Crib, y.Crib) + both(x.Points(), y.Points()) + "\n";
     }
   report += "\nwin % of the row against the column\n          ";
   for (int b = 0; b < SkillCount; ++b) report += Padded(SkillName(static_cast<TSkill>(b)), 9);

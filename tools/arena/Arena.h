@@ -36,6 +36,8 @@ struct TEntrantStats {
   long long DoubleSkunksGiven = 0;
   long long DoubleSkunksTaken = 0;
   long long FirstDeals = 0;  // games in which this entrant dealt first
+
+  long long Points() const { return Pegging + Hand + Crib + MugginsPoints; }
 };
 
 struct TArenaResult {
