@@ -3,7 +3,8 @@
 #include "core/CribController.h"
 
 #include <chrono>
-#include <cstring>
+
+#include "storage/TextIni.h"
 
 namespace pegloft {
 
@@ -18,17 +19,6 @@ constexpr const char* CheatPhrase = "marblesandpigeon";
 constexpr int CheatCoins = 900;
 constexpr size_t MaxCheatBuffer = 16;
 constexpr size_t MaxNameBytes = 20;
-
-bool IsBlankOrControl(unsigned char c) { return c <= 32; }
-
-// Leading and trailing characters of code 32 or below removed.
-std::string TrimControls(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && IsBlankOrControl(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && IsBlankOrControl(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 std::string UpperAscii(std::string s) {
   for (char& c : s) {
@@ -111,12 +101,12 @@ void TCribController::AnswerText(int tag, const std::string& text) {
       SaveSettings();
       break;
     case 2:
-      ServerText = TrimControls(text);
+      ServerText = TrimBlanks(text);
       SaveSettings();
       break;
     case 3:
     case 5: {
-      const std::string code = UpperAscii(TrimControls(text));
+      const std::string code = UpperAscii(TrimBlanks(text));
       if (!code.empty()) OnlineCommand((tag == 3 ? "join " : "watch ") + code);
       break;
     }
@@ -135,7 +125,7 @@ void TCribController::AnswerText(int tag, const std::string& text) {
 }
 
 std::string TCribController::SanitizeName(const std::string& s) {
-  std::string t = TrimControls(s);
+  std::string t = TrimBlanks(s);
   if (t.size() > MaxNameBytes) t.resize(MaxNameBytes);
   std::string out;
   for (char c : t) {
