@@ -100,8 +100,6 @@ double DiscardValue(const TCribGame& game, int seat, int i, int j, const TUnseen
   return value;
 }
 
-int RandomLegal(const int* legal, int count, TRng& rng) { return legal[Next(rng, count)]; }
-
 int ScorePlay(const TCribGame& game, int seat, int card, const TPlayParams& params) {
   const int newCount = game.PlayCount + CardPips(card);
   int cards[21];
@@ -242,9 +240,9 @@ int ChoosePlay(const TCribGame& game, int seat, TRng& rng, TSkill skill) {
     if (game.CanPlayCard(seat, k)) legal[count++] = k;
   if (count == 0) return -1;
   const TPlayParams& params = PlayParams(skill);
-  if (params.RandomPlay) return RandomLegal(legal, count, rng);
-  if (params.RandomPercent > 0 && Next(rng, 100) < params.RandomPercent)
-    return RandomLegal(legal, count, rng);
+  // A skill that always plays at random draws no roll first.
+  if (params.RandomPlay || (params.RandomPercent > 0 && Next(rng, 100) < params.RandomPercent))
+    return legal[Next(rng, count)];
   int best = legal[0];
   int bestScore = -1000;
   for (int k = 0; k < count; ++k) {
