@@ -368,7 +368,7 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   Stamped(std::move(key), bounds, kMaxPolygonStampArea, paint);
 }
 
-const TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
+TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
   const int px = RoundWithin(size, 6, 2000);
   auto it = fonts_.find({px, bold});
   if (it != fonts_.end()) return it->second;
@@ -378,30 +378,30 @@ const TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
   QFontMetrics metrics(font);
   // The extent of "Ag" as laid out, which is not always the font's height().
   const int height = metrics.size(0, QStringLiteral("Ag")).height();
-  return fonts_.emplace(std::pair{px, bold}, TFontEntry{font, metrics, height}).first->second;
+  return fonts_.emplace(std::pair{px, bold}, TFontEntry{font, metrics, height, {}}).first->second;
 }
 
-const TLclGfx::TTextEntry& TLclGfx::Text(const std::string& text, const TFontEntry& font, int px,
-                                         bool bold) {
-  std::string key = std::to_string(px);
-  key += bold ? 'b' : 'r';
-  key += text;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) return it->second;
-  if (texts_.size() >= kMaxTexts) texts_.clear();
+// Looked up by the text alone, so the hot path builds no key.
+const TLclGfx::TTextEntry& TLclGfx::Text(const std::string& text, TFontEntry& font) {
+  auto it = font.texts.find(text);
+  if (it != font.texts.end()) return it->second;
+  if (textCount_ >= kMaxTexts) {
+    for (auto& entry : fonts_) entry.second.texts.clear();
+    textCount_ = 0;
+  }
   const QString s = QString::fromUtf8(text);
   QStaticText st(s);
   st.setTextFormat(Qt::PlainText);
   st.prepare(QTransform(), font.font);
-  return texts_.emplace(std::move(key), TTextEntry{st, font.metrics.horizontalAdvance(s)})
-      .first->second;
+  ++textCount_;
+  return font.texts.emplace(text, TTextEntry{st, font.metrics.horizontalAdvance(s)}).first->second;
 }
 
 void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, bool bold, double x,
                        double y, double size) {
   if (!canvas_ || text.empty()) return;
-  const TFontEntry& f = Font(bold, size);
-  const TTextEntry& t = Text(text, f, f.font.pixelSize(), bold);
+  TFontEntry& f = Font(bold, size);
+  const TTextEntry& t = Text(text, f);
   if (align == taCenter) x -= t.width * 0.5;
   if (align == taRight) x -= t.width;
   if (canvasFont_ != &f.font) {
@@ -414,8 +414,7 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
 }
 
 double TLclGfx::TextWidth(const std::string& text, bool bold, double size) {
-  const TFontEntry& f = Font(bold, size);
-  return Text(text, f, f.font.pixelSize(), bold).width;
+  return Text(text, Font(bold, size)).width;
 }
 
 const QImage* TLclGfx::SourceCard(int card) {

@@ -2,7 +2,6 @@
 // face and picture caches. Only this file and the window see the toolkit.
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -92,16 +91,17 @@ class TLclGfx final : public TGfx {
     QImage source;
     QImage scaled;
   };
-  struct TFontEntry {
-    QFont font;
-    QFontMetrics metrics;
-    int textHeight;  // height of "Ag"
-  };
-  // Laid-out text and its width per font: the renderer measures and draws
-  // the same few hundred strings every frame, and shaping is the slow part.
+  // Laid-out text and its width: the renderer measures and draws the same
+  // few hundred strings every frame, and shaping is the slow part.
   struct TTextEntry {
     QStaticText text;
     int width;
+  };
+  struct TFontEntry {
+    QFont font;
+    QFontMetrics metrics;
+    int textHeight;                                     // height of "Ag"
+    std::unordered_map<std::string, TTextEntry> texts;  // laid out in this font
   };
   // Shapes whose pixels depend only on their pixel box (circles, rounded
   // rectangles, line caps) are stamped from cached images: the pegging board
@@ -118,8 +118,8 @@ class TLclGfx final : public TGfx {
     size_t operator()(const TShapeKey& k) const;
   };
 
-  const TFontEntry& Font(bool bold, double size);
-  const TTextEntry& Text(const std::string& text, const TFontEntry& font, int px, bool bold);
+  TFontEntry& Font(bool bold, double size);
+  const TTextEntry& Text(const std::string& text, TFontEntry& font);
   const QImage* ScaledCard(int card, int w, int h);
   const QImage* SourceCard(int card);
   const QImage* ScaledPicture(int picture, int w, int h);
@@ -139,7 +139,7 @@ class TLclGfx final : public TGfx {
   std::list<TCardSet> cardSets_;  // most recently used first
   std::array<TPictureSlot, PictureCount> pictures_;
   std::map<std::pair<int, bool>, TFontEntry> fonts_;
-  std::unordered_map<std::string, TTextEntry> texts_;
+  size_t textCount_ = 0;  // laid-out texts over all fonts
   std::unordered_map<TShapeKey, QImage, TShapeHash> stamps_;
   // Polygons and line bodies by colour and geometry relative to their box
   // (the board's grooves, the skunk figure).
