@@ -190,6 +190,25 @@ constexpr TNumberOption NumberOptions[] = {
     {"--threads", 1, MaxThreads, &TArenaConfig::Threads},
 };
 
+// Options that switch something on.
+struct TFlagOption {
+  const char* Name;
+  bool TArenaConfig::*Field;
+};
+constexpr TFlagOption FlagOptions[] = {
+    {"--teams", &TArenaConfig::Teams},
+    {"--muggins", &TArenaConfig::Muggins},
+    {"--matrix", &TArenaConfig::Matrix},
+};
+
+// The entry of an option table named arg, or nullptr.
+template <typename TOption, size_t N>
+const TOption* FindOption(const TOption (&options)[N], const std::string& arg) {
+  for (const TOption& o : options)
+    if (arg == o.Name) return &o;
+  return nullptr;
+}
+
 bool CheckConfig(TArenaConfig& config, bool skillsGiven, std::string& error) {
   if (config.Target != 61 && config.Target != 121) {
     error = "--target must be 61 or 121";
@@ -282,10 +301,8 @@ bool ParseArenaArgs(const std::vector<std::string>& args, TArenaConfig& config, 
       help = true;
       return true;
     }
-    if (arg == "--teams" || arg == "--muggins" || arg == "--matrix") {
-      (arg == "--teams"     ? config.Teams
-       : arg == "--muggins" ? config.Muggins
-                            : config.Matrix) = true;
+    if (const TFlagOption* flag = FindOption(FlagOptions, arg)) {
+      config.*(flag->Field) = true;
       continue;
     }
     if (k + 1 >= args.size()) {
@@ -297,9 +314,7 @@ bool ParseArenaArgs(const std::vector<std::string>& args, TArenaConfig& config, 
       skillsGiven = true;
       continue;
     }
-    const TNumberOption* option = nullptr;
-    for (const TNumberOption& o : NumberOptions)
-      if (arg == o.Name) option = &o;
+    const TNumberOption* option = FindOption(NumberOptions, arg);
     if (option == nullptr) {
       error = "unknown argument \"" + arg + "\"";
       return false;
