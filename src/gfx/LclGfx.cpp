@@ -330,6 +330,31 @@ void TLclGfx::DrawLine(int color, double x1, double y1, double x2, double y2, do
   if (ax != bx || ay != by) Shape(cap, QPoint(bx - back, by - back));
 }
 
+namespace {
+
+// The points moved by shift, each at the centre of its pixel.
+QPolygonF PixelCentres(const QPolygon& pts, QPoint shift) {
+  QPolygonF poly;
+  poly.reserve(pts.size());
+  for (const QPoint& q : pts) poly << QPointF(q + shift) + QPointF(0.5, 0.5);
+  return poly;
+}
+
+// The point count, the colour and the points relative to bounds. Keys start
+// with the point count, so they never equal a line's key.
+std::string PolygonKey(const QPolygon& pts, const QRect& bounds, int color) {
+  std::string key;
+  const int head[2] = {static_cast<int>(pts.size()), color};
+  key.append(reinterpret_cast<const char*>(head), sizeof head);
+  for (const QPoint& q : pts) {
+    const int rel[2] = {q.x() - bounds.x(), q.y() - bounds.y()};
+    key.append(reinterpret_cast<const char*>(rel), sizeof rel);
+  }
+  return key;
+}
+
+}  // namespace
+
 // The outline runs through the pixel centres of the rounded points, so a
 // polygon covers its boundary pixels as a plain canvas would.
 void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
@@ -339,33 +364,19 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   for (const TPointF& p : points) pts << QPoint(Px(p.X), Px(p.Y));
   constexpr int kPad = 2;  // room for the outline's bevelled corners
   const QRect bounds = pts.boundingRect().adjusted(-kPad, -kPad, kPad, kPad);
-  // Keys start with the point count, so they never equal a line's key.
-  std::string key;
-  if (pts.size() <= static_cast<int>(kMaxStampPoints)) {
-    const int head[2] = {static_cast<int>(pts.size()), color};
-    key.append(reinterpret_cast<const char*>(head), sizeof head);
-    for (const QPoint& q : pts) {
-      const int rel[2] = {q.x() - bounds.x(), q.y() - bounds.y()};
-      key.append(reinterpret_cast<const char*>(rel), sizeof rel);
-    }
+  const bool stampable =
+      pts.size() <= static_cast<int>(kMaxStampPoints) &&
+      static_cast<int64_t>(bounds.width()) * bounds.height() <= kMaxPolygonStampArea;
+  if (!stampable && canvas_->testRenderHint(QPainter::Antialiasing)) {
+    return FillLargePolygon(*canvas_, PixelCentres(pts, QPoint(0, 0)), ToColor(color));
   }
   const TPaintAt paint = [&](QPainter& p, QPoint shift) {
-    QPolygonF poly;
-    poly.reserve(pts.size());
-    for (const QPoint& q : pts) poly << QPointF(q + shift) + QPointF(0.5, 0.5);
     p.setPen(QPen(ToColor(color), 1));
     p.setBrush(ToColor(color));
-    p.drawPolygon(poly);
+    p.drawPolygon(PixelCentres(pts, shift));
   };
-  const bool large = static_cast<int64_t>(bounds.width()) * bounds.height() > kMaxPolygonStampArea;
-  if (canvas_->testRenderHint(QPainter::Antialiasing) && (key.empty() || large)) {
-    QPolygonF poly;
-    poly.reserve(pts.size());
-    for (const QPoint& q : pts) poly << QPointF(q) + QPointF(0.5, 0.5);
-    return FillLargePolygon(*canvas_, poly, ToColor(color));
-  }
-  if (key.empty()) return paint(*canvas_, QPoint(0, 0));
-  Stamped(std::move(key), bounds, kMaxPolygonStampArea, paint);
+  if (!stampable) return paint(*canvas_, QPoint(0, 0));
+  Stamped(PolygonKey(pts, bounds, color), bounds, kMaxPolygonStampArea, paint);
 }
 
 TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
