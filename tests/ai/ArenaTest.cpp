@@ -85,9 +85,10 @@ TEST(Arena, ResultsDependOnlyOnTheArgumentsAndAccountForEveryPoint) {
     EXPECT_EQ(FormatResult(config, one), FormatResult(config, many));
     EXPECT_EQ(one.Games, config.Games);
 
-    long long credited = 0, wins = 0, given = 0, taken = 0;
+    long long credited = 0, wins = 0, given = 0, taken = 0, cribs = 0;
     for (const TEntrantStats& e : one.Entrants) {
       credited += e.Pegging + e.Hand + e.Crib + e.MugginsPoints;
+      cribs += e.Crib;
       wins += e.Wins;
       given += e.SkunksGiven;
       taken += e.SkunksTaken;
@@ -100,8 +101,6 @@ TEST(Arena, ResultsDependOnlyOnTheArgumentsAndAccountForEveryPoint) {
     EXPECT_EQ(wins, one.Games);
     EXPECT_EQ(given, taken);
     // Each deal has exactly one crib, so somebody scores cribs.
-    long long cribs = 0;
-    for (const TEntrantStats& e : one.Entrants) cribs += e.Crib;
     EXPECT_GT(cribs, 0);
   }
 }
