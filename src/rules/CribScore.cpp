@@ -35,6 +35,18 @@ int RunPoints(uint32_t present, const int* counts) {
   return len * product;
 }
 
+// Four hand cards of one suit are a flush of 4 (the crib needs the starter
+// too); with the starter they are a flush of 5.
+int FlushPoints(const THand4& hand, int starter, bool isCrib) {
+  const int suit = CardSuit(hand[0]);
+  if (CardSuit(hand[1]) != suit || CardSuit(hand[2]) != suit || CardSuit(hand[3]) != suit) return 0;
+  if (CardSuit(starter) == suit) return 5;
+  return isCrib ? 0 : 4;
+}
+
+// The Jack of the starter's suit.
+constexpr int NobsCard(int starter) { return MakeCard(10, CardSuit(starter)); }
+
 }  // namespace
 
 void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) {
@@ -70,14 +82,8 @@ void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) 
   score.Pairs = pairs;
   score.Runs = RunPoints(present, counts);
 
-  const int suit = CardSuit(hand[0]);
-  if (CardSuit(hand[1]) == suit && CardSuit(hand[2]) == suit && CardSuit(hand[3]) == suit) {
-    if (CardSuit(starter) == suit)
-      score.Flush = 5;
-    else if (!isCrib)
-      score.Flush = 4;
-  }
-  const int nobs = CardSuit(starter) * 13 + 10;  // the Jack of the starter's suit
+  score.Flush = FlushPoints(hand, starter, isCrib);
+  const int nobs = NobsCard(starter);
   score.Nobs = (hand[0] == nobs || hand[1] == nobs || hand[2] == nobs || hand[3] == nobs) ? 1 : 0;
   score.Total = score.Fifteens + score.Pairs + score.Runs + score.Flush + score.Nobs;
 }
@@ -189,17 +195,14 @@ void ExplainHand(const THand4& hand, int starter, bool isCrib, THandExplain& exp
     if (found) break;
   }
 
-  const int suit = CardSuit(hand[0]);
-  const bool handFlush =
-      CardSuit(hand[1]) == suit && CardSuit(hand[2]) == suit && CardSuit(hand[3]) == suit;
-  if (handFlush && CardSuit(starter) == suit)
+  const int flush = FlushPoints(hand, starter, isCrib);
+  if (flush == 5)
     AddItem(explain, exFlush, 31, 5, "a flush of five");
-  else if (handFlush && !isCrib)
+  else if (flush == 4)
     AddItem(explain, exFlush, 15, 4, "a flush of four");
 
   for (int c = 0; c < 4; ++c)
-    if (CardRank(hand[c]) == 10 && CardSuit(hand[c]) == CardSuit(starter))
-      AddItem(explain, exNobs, 1 << c, 1, "his nobs");
+    if (hand[c] == NobsCard(starter)) AddItem(explain, exNobs, 1 << c, 1, "his nobs");
 }
 
 std::string ExplainText(const THandExplain& explain, int maxItems) {
