@@ -416,7 +416,6 @@ class TCribController {
   void BuildChatRegions();
   void AddBarButton(TAction action, double share, const std::string& caption);
   void AddHandCards(int seat, bool play);
-  std::array<int, 4> SideScores() const;
 };
 
 }  // namespace pegloft

@@ -47,12 +47,6 @@ int TCribController::LocalSeat() const {
 
 bool TCribController::IsComputerSeat(int seat) const { return !OnlineGame && seat != 0; }
 
-std::array<int, 4> TCribController::SideScores() const {
-  std::array<int, 4> s{};
-  std::copy(Game->Scores.begin(), Game->Scores.end(), s.begin());
-  return s;
-}
-
 void TCribController::CardClicked(int i) {
   const TCribGame& g = *Game;
   const int s = LocalSeat();
@@ -103,7 +97,7 @@ void TCribController::SubmitMove(const TCribMove& move) {
   if (s < 0) return;
   // An online move waits for the server's echo; it is sent by the online client.
   if (OnlineGame) return;
-  const std::array<int, 4> old = SideScores();
+  const std::array<int, 4> old = Game->Scores;
   if (Game->ApplyMove(s, move)) AfterMove(old);
 }
 
@@ -156,7 +150,7 @@ void TCribController::ComputerMove() {
   int seat = 0;
   TCribMove move;
   if (!ChooseMove(*Game, AiRng, static_cast<TSkill>(ConfigSkill), seat, move)) return;
-  const std::array<int, 4> old = SideScores();
+  const std::array<int, 4> old = Game->Scores;
   if (Game->ApplyMove(seat, move)) AfterMove(old);
 }
 
