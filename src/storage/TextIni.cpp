@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -14,16 +15,19 @@ namespace pegloft {
 
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return r;
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+// Adds a section name unless one of the same name is already listed.
+void NoteSection(std::vector<std::string>& sections, const std::string& name) {
+  if (std::none_of(sections.begin(), sections.end(),
+                   [&](const std::string& s) { return SameName(s, name); })) {
+    sections.push_back(name);
+  }
 }
 
 // Strips every control character and space from both ends (this also takes
@@ -114,9 +118,7 @@ void TTextIni::LoadFromText(const std::string& text) {
     if (!line.empty() && line.front() != ';' && line.front() != '#') {
       if (line.front() == '[' && line.size() >= 2 && line.back() == ']') {
         section = std::string(Trim(line.substr(1, line.size() - 2)));
-        bool known = false;
-        for (const auto& s : Sections) known = known || SameName(s, section);
-        if (!known) Sections.push_back(section);
+        NoteSection(Sections, section);
       } else if (const auto eq = line.find('='); eq != std::string_view::npos && eq > 0) {
         WriteString(section, std::string(Trim(line.substr(0, eq))),
                     std::string(Trim(line.substr(eq + 1))));
@@ -139,10 +141,8 @@ std::string TTextIni::ToText() const {
 }
 
 int TTextIni::FindEntry(const std::string& section, const std::string& key) const {
-  const std::string s = LowerAscii(section);
-  const std::string k = LowerAscii(key);
   for (int i = 0; i < EntryCount; ++i) {
-    if (LowerAscii(EntryKey[i]) == k && LowerAscii(EntrySection[i]) == s) return i;
+    if (SameName(EntryKey[i], key) && SameName(EntrySection[i], section)) return i;
   }
   return -1;
 }
@@ -168,9 +168,7 @@ void TTextIni::WriteString(const std::string& section, const std::string& key,
     EntryValue[i] = value;
     return;
   }
-  bool known = false;
-  for (const auto& s : Sections) known = known || SameName(s, section);
-  if (!known) Sections.push_back(section);
+  NoteSection(Sections, section);
   if (EntryCount >= static_cast<int>(EntrySection.size())) {
     const size_t grown = static_cast<size_t>(EntryCount) + 16;
     EntrySection.resize(grown);
