@@ -223,8 +223,8 @@ bool FindPerfectDeal(int players, bool crib, TPerfectDeal& out) {
     TCribGame g;
     g.NewGame(players, false, 121, seed);
     for (int suit = 0; suit < 4; ++suit) {
-      const int jack = suit * 13 + 10;
-      const int five = suit * 13 + 4;
+      const int jack = MakeCard(10, suit);
+      const int five = MakeCard(4, suit);
       int cut = -1;
       for (int k = g.DeckPos; k < 52; ++k)
         if (g.Deck[k] == five) cut = k - g.DeckPos;

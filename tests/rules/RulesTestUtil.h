@@ -12,7 +12,7 @@ namespace pegloft::testing {
 inline int C(std::string_view text) {
   constexpr std::string_view ranks = "A23456789TJQK";
   constexpr std::string_view suits = "cdhs";
-  return static_cast<int>(suits.find(text[1])) * 13 + static_cast<int>(ranks.find(text[0]));
+  return MakeCard(static_cast<int>(ranks.find(text[0])), static_cast<int>(suits.find(text[1])));
 }
 
 inline THand4 H4(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
