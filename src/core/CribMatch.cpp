@@ -236,14 +236,12 @@ void TCribController::Tick(int ms) {
   }
 
   if (ConfigLearning && g.Phase == phShow) {
-    PrepareExplain();
+    PrepareExplain();  // now explaining this very hand
     ExplainMs += ms;
-    if (IsExplaining() && Explain.Count > 0) {
-      const int n = ExplainStep();
-      if (ExplainShown < n) {
-        ExplainShown = n;
-        EmitSound(snCount);
-      }
+    const int n = ExplainStep();  // 0 for a hand with nothing to tell
+    if (ExplainShown < n) {
+      ExplainShown = n;
+      EmitSound(snCount);
     }
   }
 
