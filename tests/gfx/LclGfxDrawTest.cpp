@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "LclGfxTestCanvas.h"
 
@@ -177,6 +178,20 @@ TEST(LclGfxText, WidthsAreCachedPerFontNotPerText) {
   EXPECT_NE(cv.gfx->TextWidth("Hall of Fame", false, 10), large);
   EXPECT_EQ(cv.gfx->TextWidth("Hall of Fame", true, 30), bold);
   EXPECT_GE(bold, large);
+}
+
+// More texts than the cache holds, over several fonts, start it afresh: what
+// is measured and drawn afterwards must be what a fresh backend gives.
+TEST(LclGfxText, ManyTextsRefillTheCacheWithoutChangingResults) {
+  TCanvas fresh(200, 40);
+  const double width = fresh.gfx->TextWidth("Hall of Fame", true, 14);
+  fresh.gfx->DrawText("Hall of Fame", 0xFFFFFF, taLeft, true, 10, 20, 14);
+  TCanvas cv(200, 40);
+  EXPECT_EQ(cv.gfx->TextWidth("Hall of Fame", true, 14), width);
+  for (int i = 0; i < 5000; ++i) cv.gfx->TextWidth("line " + std::to_string(i), i % 2, 10 + i % 3);
+  EXPECT_EQ(cv.gfx->TextWidth("Hall of Fame", true, 14), width);
+  cv.gfx->DrawText("Hall of Fame", 0xFFFFFF, taLeft, true, 10, 20, 14);
+  EXPECT_EQ(cv.Done(), fresh.Done());
 }
 
 TEST(LclGfxClip, ConfinesDrawingAndEachClipReplacesTheLast) {
