@@ -362,14 +362,12 @@ TEST(CribShow, OrderStartsLeftOfTheDealerAndEndsWithTheCrib) {
   ASSERT_TRUE(PlayUntil(g, rng, [](const TCribGame& x) { return x.Phase == phShow; }));
   std::vector<int> seats;
   std::vector<bool> cribs;
-  int counted = 0;
   for (int step = 0; step < 4; ++step) {
     seats.push_back(g.ShowSeat);
     cribs.push_back(g.ShowIsCrib);
     EXPECT_EQ(g.ShowIndex, step);
     EXPECT_EQ(g.Claimed, g.ShowScore.Total);  // counted automatically
     EXPECT_FALSE(g.MugginsOpen());
-    counted += g.ShowScore.Total;
     // Every seat holds its four kept cards during the show.
     for (int s = 0; s < 3; ++s) ASSERT_EQ(g.HandCount[s], 4);
     ASSERT_TRUE(g.Continue(step % 3));  // any seat moves the show on
@@ -379,7 +377,6 @@ TEST(CribShow, OrderStartsLeftOfTheDealerAndEndsWithTheCrib) {
   EXPECT_EQ(g.Dealer, 0);
   EXPECT_EQ(g.HandNo, 2);
   EXPECT_EQ(g.Phase, phDiscard);
-  EXPECT_GE(counted, 0);
 }
 
 TEST(CribShow, ShortClaimMugginsAndLettingGo) {
