@@ -56,7 +56,8 @@ struct TMenuCase {
 };
 
 // Without a link factory there is no "Play online" row: the campaign takes
-// its place right under "Play".
+// its place right under "Play". Rows are 0.08H tall and 10 pixels apart from
+// 0.15H; "Play" stands 20 pixels below the last row of choices.
 TEST_F(ControllerTest, EveryMenuRegionInLandscape) {
   const double h = 60.8;
   const TMenuCase rows[] = {
@@ -87,6 +88,7 @@ TEST_F(ControllerTest, EveryMenuRegionInLandscape) {
     }
     ExpectRect(r.Rect, k.Rect.X, k.Rect.Y, k.Rect.W, k.Rect.H, k.Caption);
   }
+  EXPECT_FALSE(FindCaption("Play online")) << "no link factory, no online play";
 }
 
 TEST_F(ControllerTest, ConnectScreenColumnInBothOrientations) {

@@ -59,29 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   8,
                                   {1593.6, 445.2, 230.4, 250.8}}));
 
-TEST_F(ControllerTest, MenuRegionsInLandscape) {
-  const char* captions[] = {"2 players", "3 players",     "4 players",       "Teams (2 v 2)",
-                            "Muggins",   "Learning mode", "Play to 121",     "Play to 61",
-                            "Sound",     "Easy computer", "Normal computer", "Play",
-                            "Campaign"};
-  ASSERT_EQ(C->RegionCount, 13);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(C->Regions[i].Caption, captions[i]);
-  // Rows 10 pixels apart, 0.08H tall, from 0.15H; Play 20 pixels below row 4.
-  const double h = 760 * 0.08;
-  EXPECT_DOUBLE_EQ(C->Regions[0].Rect.Y, 114);
-  EXPECT_DOUBLE_EQ(C->Regions[3].Rect.Y, 114 + h + 10);
-  EXPECT_DOUBLE_EQ(C->Regions[9].Rect.Y, 114 + 3 * (h + 10));
-  EXPECT_DOUBLE_EQ(C->Regions[11].Rect.Y, 114 + 4 * (h + 10) + 10);
-  EXPECT_DOUBLE_EQ(C->Regions[12].Rect.Y, C->Regions[11].Rect.Y + h + 10);
-  EXPECT_DOUBLE_EQ(C->Regions[1].Rect.X, 110 + 275 + 10);
-  EXPECT_DOUBLE_EQ(C->Regions[7].Rect.W, 220);
-  for (int i = 0; i < C->RegionCount; ++i) EXPECT_EQ(C->Regions[i].Index, -1);
-  EXPECT_EQ(C->Regions[0].Kind, rkChoice);
-  EXPECT_EQ(C->Regions[3].Kind, rkToggle);
-  EXPECT_EQ(C->Regions[11].Kind, rkButton);
-  EXPECT_FALSE(FindCaption("Play online")) << "no link factory, no online play";
-}
-
 TEST_F(ControllerTest, MenuRowOfThreeInPortraitEndsAtTheMargin) {
   C->Resize(600, 900);
   const TRegion* third = FindCaption("4 players");
