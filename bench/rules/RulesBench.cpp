@@ -98,13 +98,18 @@ void BM_PlayPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayPoints);
 
+// The points all seats scored together from one state of a game to a later one.
+int Gained(const TCribGame& before, const TCribGame& after) {
+  int points = 0;
+  for (int side = 0; side < 4; ++side) points += after.Scores[side] - before.Scores[side];
+  return points;
+}
+
 // The points all seats score together in the play if seat plays card k.
 int PointsIfPlayed(const TCribGame& g, int seat, int k) {
   TCribGame t = g;
   t.PlayCard(seat, k);
-  int points = 0;
-  for (int side = 0; side < 4; ++side) points += t.Scores[side] - g.Scores[side];
-  return points;
+  return Gained(g, t);
 }
 
 // Four seats working together to make the game last: they discard their
@@ -139,7 +144,7 @@ int StallingGame(int seed, TCribGame& g) {
         if (!g.CanPlayCard(seat, k)) continue;
         TCribGame t = g;
         t.PlayCard(seat, k);
-        int cost = 10 * PointsIfPlayed(g, seat, k);
+        int cost = 10 * Gained(g, t);
         if (t.Phase == phPlay) {
           int reply = 0;
           for (int q = 0, first = 1; q < t.HandCount[t.Turn]; ++q)
