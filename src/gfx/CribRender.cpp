@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/CribController.h"
 #include "gfx/CribRenderParts.h"
@@ -225,9 +226,17 @@ void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout)
   const int fit = static_cast<int>(std::trunc((l.H - 36) * 0.0625));
   const int chars = static_cast<int>(std::trunc((l.W - 20) / (layout.Portrait ? 7.2 : 6.2)));
   if (fit <= 0) return;
+  // Wrap from the newest entry back, only as far as the panel reaches: a full
+  // log would otherwise be split into words on every paint.
   std::vector<std::string> lines;
+  std::vector<std::string> entry;
   const int count = std::clamp(c.LogCount, 0, static_cast<int>(c.Log.size()));
-  for (int i = 0; i < count; ++i) WrapWords(c.Log[i], chars, lines);
+  for (int i = count - 1; i >= 0 && static_cast<int>(lines.size()) < fit; --i) {
+    entry.clear();
+    WrapWords(c.Log[i], chars, entry);
+    lines.insert(lines.begin(), std::make_move_iterator(entry.begin()),
+                 std::make_move_iterator(entry.end()));
+  }
   const int first = std::max(0, static_cast<int>(lines.size()) - fit);
   double y = l.Y + 40;
   for (std::size_t i = first; i < lines.size(); ++i, y += 16) {
