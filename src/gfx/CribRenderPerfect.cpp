@@ -115,7 +115,7 @@ void DrawCaption(TGfx& g, const TCribController& c, const TFrame& f, double ch) 
   while (size > 11 && g.TextWidth(c.PerfectText, true, size) > 0.94 * f.W) size -= 1;
   g.DrawText(c.PerfectText, 0xFFFFFF, taCenter, true, f.cx, 0.64 * f.H + ch + 26 * f.s, size);
   if (f.t > 1.2)
-    g.DrawText("Tap to continue", MixColor(kNight, 0x8E96A0, 0.6 + 0.4 * std::sin(4 * f.t)),
+    g.DrawText("Tap to continue", MixColor(kNight, ColGrey, 0.6 + 0.4 * std::sin(4 * f.t)),
                taCenter, false, f.cx, 0.97 * f.H, 12);
 }
 

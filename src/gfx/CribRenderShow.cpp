@@ -13,12 +13,6 @@ namespace pegloft {
 
 namespace {
 
-constexpr double kCardRatio = CardAspect;
-constexpr int kPanel = ColPanel;
-constexpr int kText = ColText;
-constexpr int kGrey = ColGrey;
-constexpr int kGold = ColGold;
-constexpr int kRed = ColRed;
 constexpr int kSkunkPanel = 0x34405A;
 constexpr int kSkunkGreen = 0x9BD65A;
 constexpr int kSprayGreen = 0x8CCB45;
@@ -41,14 +35,14 @@ TShowGeo ShowGeometry(const TCribController& c, const TCribLayout& l) {
   geo.tx = S.X + 16;
   if (l.Portrait) {
     geo.cw = (S.W - 66) / 5;
-    geo.ch = geo.cw / kCardRatio;
+    geo.ch = geo.cw / CardAspect;
     geo.cx = geo.tx;
     geo.cy = S.Y + 40;
     geo.tw = S.W - 32;
     geo.ty = geo.cy + geo.ch + 24;
   } else {
     geo.ch = 0.66 * S.H;
-    geo.cw = geo.ch * kCardRatio;
+    geo.cw = geo.ch * CardAspect;
     geo.cx = S.X + S.W - 16 - 5 * geo.cw - 24 - 14;
     geo.cy = S.Y + (S.H - geo.ch) / 2;
     geo.tw = geo.cx - geo.tx - 24;
@@ -68,16 +62,16 @@ int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   const THandExplain& e = c.Explain;
   const int count = std::min(e.Count, THandExplain::MaxItems);  // never past the items held
   if (count <= 0) {
-    DrawWrapped(g, "Nothing here: no fifteens, pairs, runs, flush or nobs. A zero hand!", kText,
+    DrawWrapped(g, "Nothing here: no fifteens, pairs, runs, flush or nobs. A zero hand!", ColText,
                 geo.tx, geo.ty, geo.tw, 14);
     return 0;
   }
   const int k = std::clamp(c.ExplainStep(), 1, count);
-  const double y = DrawWrapped(g, ExplainText(e, k), kText, geo.tx, geo.ty, geo.tw, 13);
+  const double y = DrawWrapped(g, ExplainText(e, k), ColText, geo.tx, geo.ty, geo.tw, 13);
   if (k >= count)
-    g.DrawText("Total: " + std::to_string(e.Total), kGold, taLeft, true, geo.tx, y + 8, 16);
+    g.DrawText("Total: " + std::to_string(e.Total), ColGold, taLeft, true, geo.tx, y + 8, 16);
   if (game.Muggins && game.Claimed >= 0 && game.Claimed < e.Total)
-    g.DrawText(MissedLine(game.Claimed, e.Total), kRed, taLeft, false, geo.tx, y + 34, 13);
+    g.DrawText(MissedLine(game.Claimed, e.Total), ColRed, taLeft, false, geo.tx, y + 34, 13);
   return e.Items[k - 1].Cards;
 }
 
@@ -85,9 +79,9 @@ int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
 void DrawAwaitingClaim(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   const int seat = c.Game->ShowSeat;
   if (OwnSeat(c) == seat)
-    g.DrawText("Count it, then claim:", kText, taLeft, false, geo.tx, geo.ty, 14);
+    g.DrawText("Count it, then claim:", ColText, taLeft, false, geo.tx, geo.ty, 14);
   else
-    g.DrawText(c.SeatName(seat) + " " + c.Verb(seat, "is") + " counting...", kGrey, taLeft, false,
+    g.DrawText(c.SeatName(seat) + " " + c.Verb(seat, "is") + " counting...", ColGrey, taLeft, false,
                geo.tx, geo.ty, 14);
 }
 
@@ -100,17 +94,17 @@ void DrawBreakdown(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   DrawScoreLine(g, "Runs", sc.Runs, geo.tx, geo.tw, y);
   DrawScoreLine(g, "Flush", sc.Flush, geo.tx, geo.tw, y);
   DrawScoreLine(g, "His nobs", sc.Nobs, geo.tx, geo.tw, y);
-  g.DrawText("Total: " + std::to_string(sc.Total), kGold, taLeft, true, geo.tx, y + 6, 16);
+  g.DrawText("Total: " + std::to_string(sc.Total), ColGold, taLeft, true, geo.tx, y + 6, 16);
   if (game.Muggins && game.Claimed < sc.Total) {
     y += 28;
-    g.DrawText(MissedLine(game.Claimed, sc.Total), kRed, taLeft, false, geo.tx, y + 6, 14);
+    g.DrawText(MissedLine(game.Claimed, sc.Total), ColRed, taLeft, false, geo.tx, y + 6, 14);
   }
   if (game.MugginsOpen()) {
     y += 20;
     if (OwnSeat(c) == game.ShowSeat)
-      g.DrawText("Waiting to see if it is called...", kGrey, taLeft, false, geo.tx, y + 6, 12);
+      g.DrawText("Waiting to see if it is called...", ColGrey, taLeft, false, geo.tx, y + 6, 12);
     else
-      g.DrawText("Call muggins to take them?", kText, taLeft, false, geo.tx, y + 6, 12);
+      g.DrawText("Call muggins to take them?", ColText, taLeft, false, geo.tx, y + 6, 12);
   }
 }
 
@@ -138,17 +132,17 @@ int SkunkCount(const TCribController& c) {
 
 void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y) {
   if (value <= 0) return;
-  g.DrawText(label, kText, taLeft, false, x, y, 14);
-  g.DrawText(std::to_string(value), kGold, taRight, true, x + w, y, 14);
+  g.DrawText(label, ColText, taLeft, false, x, y, 14);
+  g.DrawText(std::to_string(value), ColGold, taRight, true, x + w, y, 14);
   y += 20;
 }
 
 void DrawShowPanel(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const TCribGame& game = *c.Game;
   const TShowGeo geo = ShowGeometry(c, layout);
-  g.FillRoundRect(kPanel, geo.S.X, geo.S.Y, geo.S.W, geo.S.H, 10);
+  g.FillRoundRect(ColPanel, geo.S.X, geo.S.Y, geo.S.W, geo.S.H, 10);
   const std::string title = c.Possessive(game.ShowSeat) + (game.ShowIsCrib ? " crib" : " hand");
-  g.DrawText(title, kText, taLeft, true, geo.tx, geo.S.Y + 24, 16);
+  g.DrawText(title, ColText, taLeft, true, geo.tx, geo.S.Y + 24, 16);
 
   int mask = 0;
   if (c.IsExplaining())
@@ -199,19 +193,19 @@ void DrawResult(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const TRectF& P = layout.PlayRect;
   const int n = SkunkCount(c);
   if (n == 0) {
-    g.DrawText(c.WinnerText(), kGold, taCenter, true, layout.Width / 2.0, P.Y + P.H / 2, 28);
+    g.DrawText(c.WinnerText(), ColGold, taCenter, true, layout.Width / 2.0, P.Y + P.H / 2, 28);
     return;
   }
   g.FillRoundRect(kSkunkPanel, P.X, P.Y, P.W, P.H, 10);
   DrawSkunkScene(g, c, layout);
-  g.DrawText(c.WinnerText(), kGold, taLeft, true, P.X + 18, P.Y + 30, 24);
+  g.DrawText(c.WinnerText(), ColGold, taLeft, true, P.X + 18, P.Y + 30, 24);
   const double secs = c.OverSeconds();
   if (secs < 3) return;
   const double u = secs - 3;
   const double size = 20 + 10 * std::exp(-4 * u) * std::abs(std::cos(12 * u));
   g.DrawText(n == 2 ? "DOUBLE SKUNK!" : "SKUNKED!", kSkunkGreen, taLeft, true, P.X + 18, P.Y + 66,
              size);
-  g.DrawText(c.SkunkText(), kText, taLeft, false, P.X + 18, P.Y + 94, 15);
+  g.DrawText(c.SkunkText(), ColText, taLeft, false, P.X + 18, P.Y + 94, 15);
 }
 
 }  // namespace pegloft
