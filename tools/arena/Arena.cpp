@@ -412,8 +412,7 @@ std::string FormatSpeed(const TArenaResult& result, int threads) {
          (threads == 1 ? " thread" : " threads") + " (" + Fixed(result.Seconds, 0, 2) + " s)\n";
 }
 
-bool RunMatrix(const TArenaConfig& config, std::string& report, long long& games, double& seconds,
-               std::string& failure) {
+bool RunMatrix(const TArenaConfig& config, std::string& report, TArenaResult& totals) {
   double grid[SkillCount][SkillCount] = {};
   report = "two players, " + std::to_string(config.Games) + " games per pairing, to " +
            std::to_string(config.Target) + ", muggins " + (config.Muggins ? "on" : "off") +
@@ -426,10 +425,10 @@ bool RunMatrix(const TArenaConfig& config, std::string& report, long long& games
       TArenaConfig pair = config;
       pair.Skills = {static_cast<TSkill>(a), static_cast<TSkill>(b)};
       const TArenaResult r = RunArena(pair);
-      games += r.Games;
-      seconds += r.Seconds;
+      totals.Games += r.Games;
+      totals.Seconds += r.Seconds;
       if (!r.Failure.empty()) {
-        failure = r.Failure;
+        totals.Failure = r.Failure;
         return false;
       }
       const TEntrantStats& x = r.Entrants[0];

@@ -69,9 +69,9 @@ std::string FormatResult(const TArenaConfig& config, const TArenaResult& result)
 std::string FormatSpeed(const TArenaResult& result, int threads);
 
 // Every pairing of the six skills, mirror matches included: one line per
-// pairing, then the grid of win rates. Adds up games and seconds played;
-// false (with the failing record in failure) if a move was refused.
-bool RunMatrix(const TArenaConfig& config, std::string& report, long long& games, double& seconds,
-               std::string& failure);
+// pairing, then the grid of win rates. Adds the games and seconds played to
+// totals; false (with the failing record in totals.Failure) if a move was
+// refused.
+bool RunMatrix(const TArenaConfig& config, std::string& report, TArenaResult& totals);
 
 }  // namespace pegloft

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   TArenaResult result;
   std::string report;
   if (config.Matrix) {
-    if (!RunMatrix(config, report, result.Games, result.Seconds, result.Failure)) report.clear();
+    if (!RunMatrix(config, report, result)) report.clear();
   } else {
     result = RunArena(config);
     report = FormatResult(config, result);
