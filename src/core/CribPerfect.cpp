@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/CribController.h"
+#include "storage/TextIni.h"
 
 namespace pegloft {
 
@@ -21,9 +22,7 @@ std::string CleanName(const std::string& text) {
     const unsigned char u = static_cast<unsigned char>(ch);
     if (u >= 32 && u != 127) out += ch;
   }
-  const auto first = out.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+  return TrimBlanks(out);
 }
 
 }  // namespace
