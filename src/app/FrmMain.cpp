@@ -120,7 +120,10 @@ void TfrmMain::InstallCallbacks() {
   c.OnCopyText = [](const std::string& s) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(s));
   };
-  c.OnSound = [this](TSoundKind kind) { SoundRequested(kind); };
+  c.OnSound = [](TSoundKind kind) {
+    if (!SoundLoader()) SetSoundLoader(LoadSoundResource);
+    PlayEffect(kind);
+  };
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
@@ -206,11 +209,6 @@ void TfrmMain::ShowPendingQuestion() {
       QInputDialog::getText(this, QStringLiteral("Pegloft"), QString::fromStdString(pendingPrompt_),
                             QLineEdit::Normal, QString::fromStdString(pendingDefault_), &ok);
   if (ok && controller_) controller_->AnswerText(tag, text.toStdString());
-}
-
-void TfrmMain::SoundRequested(int kind) {
-  if (!SoundLoader()) SetSoundLoader(LoadSoundResource);
-  PlayEffect(static_cast<TSoundKind>(kind));
 }
 
 }  // namespace pegloft

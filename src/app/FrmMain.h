@@ -68,7 +68,6 @@ class TfrmMain final : public QWidget {
   void ControllerChanged();
   void AskText(int tag, const std::string& prompt, const std::string& defaultText);
   void ShowPendingQuestion();
-  void SoundRequested(int kind);
 
   TPaintBox* pbTable_ = nullptr;  // owned by Qt as a child
   QTimer* frameTimer_ = nullptr;  // children too: they go with the window
