@@ -7,16 +7,13 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "TableScene.h"
 #include "app/FrmMain.h"
 #include "core/CribController.h"
-#include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
 
 namespace pegloft {
@@ -44,14 +41,7 @@ struct TSurface {
     }
   }
   // One paint exactly as the window does it.
-  void Paint() {
-    QPainter canvas(&Bitmap);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    Gfx.SetCanvas(&canvas);
-    DrawScreen(Gfx, Controller);
-    Gfx.SetCanvas(nullptr);
-  }
+  void Paint() { PaintScreen(Bitmap, Gfx, Controller); }
 };
 
 void BM_Paint(benchmark::State& state, TScene scene) {

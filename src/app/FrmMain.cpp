@@ -42,6 +42,15 @@ std::string LoadSoundResource(const std::string& name) {
   return bytes.toStdString();
 }
 
+void PaintScreen(QImage& bitmap, TLclGfx& gfx, const TCribController& c) {
+  QPainter canvas(&bitmap);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setRenderHint(QPainter::TextAntialiasing);
+  gfx.SetCanvas(&canvas);
+  DrawScreen(gfx, c);
+  gfx.SetCanvas(nullptr);
+}
+
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
   // The whole surface is repainted from the bitmap: no background fill first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -147,14 +156,7 @@ void TfrmMain::PaintTable() {
   if (bitmap_->size() != size) {
     *bitmap_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
   }
-  {
-    QPainter canvas(bitmap_.get());
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    gfx_->SetCanvas(&canvas);
-    DrawScreen(*gfx_, *controller_);
-    gfx_->SetCanvas(nullptr);
-  }
+  PaintScreen(*bitmap_, *gfx_, *controller_);
   QPainter box(pbTable_);
   box.drawImage(0, 0, *bitmap_);
   ++paints_;

@@ -84,6 +84,10 @@ class TfrmMain final : public QWidget {
   std::int64_t ticks_ = 0;
 };
 
+// One paint of the controller's screen into bitmap through gfx, anti-aliased:
+// the window's paint path, shared with the benchmarks.
+void PaintScreen(QImage& bitmap, TLclGfx& gfx, const TCribController& c);
+
 // The window's sound loader: "deal.wav" -> the embedded resource SND_DEAL,
 // or an empty string when there is none.
 std::string LoadSoundResource(const std::string& name);
