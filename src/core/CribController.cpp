@@ -151,9 +151,13 @@ void TCribController::AskText(int tag, const std::string& prompt, const std::str
   if (OnAskText) OnAskText(tag, prompt, defaultText);
 }
 
+int TCribController::MenuSkill() const {
+  if (!SkillSaved) return ConfigSkill;
+  return SavedSkill == skEasy ? 0 : 1;
+}
+
 void TCribController::RestoreSkill() {
-  if (!SkillSaved) return;
-  ConfigSkill = SavedSkill == skEasy ? 0 : 1;
+  ConfigSkill = MenuSkill();
   SkillSaved = false;
 }
 

@@ -332,6 +332,8 @@ class TCribController {
   void BackToMenu();
   // Gives the menu back its own skill after a campaign match borrowed it.
   void RestoreSkill();
+  // The menu's own skill (0 easy, 1 normal), even while a campaign match borrows ConfigSkill.
+  int MenuSkill() const;
 
   // --- Layout and regions ---
   void ComputeLayout();

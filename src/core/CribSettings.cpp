@@ -66,8 +66,7 @@ void TCribController::SaveSettings() {
   ini.WriteBool("config", "sound", ConfigSound);
   ini.WriteInteger("config", "target", ConfigTarget);
   // While a campaign match borrows ConfigSkill, the menu's own skill is kept.
-  const int menuSkill = SkillSaved ? (SavedSkill == skEasy ? 0 : 1) : ConfigSkill;
-  ini.WriteInteger("config", "skill", menuSkill);
+  ini.WriteInteger("config", "skill", MenuSkill());
   SaveCampaign(Campaign, ini);
   ini.WriteInteger("records", "perfect", PerfectCount);
   ini.WriteBool("online", "chatmuted", ChatMuted);
