@@ -2,6 +2,7 @@
 // chat preferences. Read once at start, rewritten whole after every change
 // worth keeping. A hand-edited file can never put the menu into a state it
 // does not offer: such values fall back to the defaults.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -44,14 +45,14 @@ void TCribController::LoadSettings() {
   const int perfect = ini.ReadInteger("records", "perfect", 0);
   PerfectCount = perfect >= 0 ? perfect : 0;
 
-  std::string s = ini.ReadString("online", "blocked", "");
+  const std::string list = ini.ReadString("online", "blocked", "");
+  std::string_view rest = list;
   BlockedCount = 0;
-  while (!s.empty() && BlockedCount < MaxBlocked) {
-    const size_t comma = s.find(',');
-    const size_t p = comma == std::string::npos ? s.size() : comma;
-    const std::string piece = TrimBlanks(std::string_view(s).substr(0, p));
+  while (!rest.empty() && BlockedCount < MaxBlocked) {
+    const size_t end = std::min(rest.find(','), rest.size());
+    const std::string piece = TrimBlanks(rest.substr(0, end));
     if (!piece.empty()) Blocked[BlockedCount++] = piece;
-    s.erase(0, comma == std::string::npos ? s.size() : p + 1);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
 }
 
