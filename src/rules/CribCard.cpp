@@ -13,7 +13,7 @@ const char* const SuitNames[4] = {"clubs", "diamonds", "hearts", "spades"};
 }  // namespace
 
 std::string CardName(int card) {
-  if (card < 0 || card > 51) return "";
+  if (!ValidCard(card)) return "";
   return std::string(RankNames[CardRank(card)]) + " of " + SuitNames[CardSuit(card)];
 }
 

@@ -11,6 +11,7 @@ namespace pegloft {
 constexpr int NoCard = -1;
 
 constexpr int MakeCard(int rank, int suit) { return suit * 13 + rank; }
+constexpr bool ValidCard(int card) { return card >= 0 && card < 52; }
 
 constexpr int CardRank(int card) { return card % 13; }
 constexpr int CardSuit(int card) { return card / 13; }

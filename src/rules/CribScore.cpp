@@ -9,8 +9,6 @@ namespace {
 
 constexpr int Ranks = 13;
 
-constexpr bool ValidCard(int card) { return static_cast<unsigned>(card) < 52u; }
-
 // The four hand cards and the starter are real cards; anything else scores
 // nothing rather than indexing the rank tables out of range.
 bool ValidCards(const THand4& hand, int starter) {
