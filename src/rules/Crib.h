@@ -13,14 +13,14 @@ namespace pegloft {
 
 enum TPhase { phDiscard, phCut, phPlay, phShow, phOver };
 
-// Kinds: 0 discard, 1 cut, 2 play, 3 continue, 4 claim, 5 muggins.
+enum TMoveKind { mkDiscard = 0, mkCut = 1, mkPlay = 2, mkContinue = 3, mkClaim = 4, mkMuggins = 5 };
+
+// Kind is a TMoveKind; a plain int, so a stray value from a caller is refused.
 struct TCribMove {
   int Kind = 0;
   int A = 0;
   int B = -1;
 };
-
-enum TMoveKind { mkDiscard = 0, mkCut = 1, mkPlay = 2, mkContinue = 3, mkClaim = 4, mkMuggins = 5 };
 
 // Serial numbers of engine events come from this one process-wide counter,
 // shared by every engine, so an observer sees a new event by its serial.
