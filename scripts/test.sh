@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${PEGLOFT_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Tests that draw use Qt's offscreen platform and a private runtime dir.
 export QT_QPA_PLATFORM=offscreen
