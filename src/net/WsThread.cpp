@@ -39,6 +39,15 @@ int Remaining(uint64_t deadline) {
   return now >= deadline ? 0 : static_cast<int>(deadline - now);
 }
 
+// For a message about a target that was refused for what it contains.
+std::string Shown(const std::string& text) {
+  std::string out = text.substr(0, 253);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
+
 bool IsRequestPath(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
   return std::all_of(path.begin(), path.end(), [](char c) { return c > ' ' && c < 0x7f; });
@@ -82,6 +91,14 @@ TWsThread::~TWsThread() {
   if (WakeFd >= 0) close(WakeFd);
 }
 
+bool TWsThread::Finished() {
+  if (!Done.load(std::memory_order_acquire)) return false;
+  // The body is over but the thread may still be on its way out: only a
+  // join that need not wait frees it now, otherwise the next Poll tries.
+  if (Started && pthread_tryjoin_np(Handle, nullptr) == 0) Started = false;
+  return !Started;
+}
+
 void* TWsThread::Start(void* self) {
   static_cast<TWsThread*>(self)->Execute();
   return nullptr;
@@ -104,7 +121,7 @@ void TWsThread::Execute() {
 void TWsThread::Run() {
   if (!IsHostName(Target.Host) || Target.Port < 1 || Target.Port > 65535 ||
       !IsRequestPath(Target.Path)) {
-    SetState(lsClosed, ConnectMessage({Target.Host, Target.Port, Target.Path, false}, "?",
+    SetState(lsClosed, ConnectMessage({Shown(Target.Host), Target.Port, Target.Path, false}, "?",
                                       "not a valid server address"));
     return;
   }

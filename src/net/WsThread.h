@@ -44,7 +44,8 @@ class TWsThread {
   // Moves the queued lines to the end of Lines; returns the worker's state
   // and its message for the user.
   TLinkState TakeLines(std::vector<std::string>& Lines, std::string& Error);
-  bool Finished() const { return Done.load(std::memory_order_acquire); }
+  // True once the thread has ended; never waits for it.
+  bool Finished();
 
  private:
   // Idle: the socket has nothing now. Busy: it may have more, read on.

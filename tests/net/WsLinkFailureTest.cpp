@@ -70,7 +70,7 @@ TEST(LinkFailureTest, InvalidTargetIsRefusedWithoutConnecting) {
   } const cases[] = {
       {"bad host", 8766, "/ws", "Cannot reach bad host:8766 [?] (not a valid server address)"},
       {"gamehost\r\nX: y", 8766, "/ws",
-       "Cannot reach gamehost\r\nX: y:8766 [?] (not a valid server address)"},
+       "Cannot reach gamehost??X: y:8766 [?] (not a valid server address)"},
       {"gamehost", 0, "/ws", "Cannot reach gamehost:0 [?] (not a valid server address)"},
       {"gamehost", 8766, "/ws x", "Cannot reach gamehost:8766 [?] (not a valid server address)"},
       {"gamehost", 8766, "ws", "Cannot reach gamehost:8766 [?] (not a valid server address)"},
