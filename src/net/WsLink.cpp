@@ -64,7 +64,7 @@ void TWsLink::Poll() {
   ReapRetired();
   if (!Thread) return;
   TWsThread* const t = Thread.get();
-  std::vector<std::string> lines;
+  TLineBatch lines;
   std::string error;
   const TLinkState state = t->TakeLines(lines, error);
   if (state != LinkState) {
@@ -73,8 +73,9 @@ void TWsLink::Poll() {
     if (OnStateChange) OnStateChange();
   }
   // Once a handler has closed or replaced the connection its lines are void.
-  for (const std::string& line : lines) {
-    if (Thread.get() != t) break;
+  std::string line;
+  for (size_t i = 0; i < lines.Count() && Thread.get() == t; ++i) {
+    line.assign(lines.Line(i));
     if (OnLine) OnLine(line);
   }
   if (Thread.get() != t) return;

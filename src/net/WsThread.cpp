@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace pegloft {
 
@@ -22,12 +21,16 @@ constexpr size_t StackSize = 4194304;
 // Received lines the window's thread has not taken yet: past this the worker
 // stops reading until it does, so a flood waits in the network, not here.
 constexpr size_t MaxQueued = 1u << 20;
-constexpr size_t LineOverhead = sizeof(std::string);
+constexpr size_t LineOverhead = sizeof(size_t);
+constexpr int ThrottleMs = 10;
 // Sent frames the server has not taken: past this it is not reading at all.
 constexpr size_t MaxOut = 4u << 20;
 // One TLS record. The window's thread writes at most this much per frame and
 // leaves the rest to the worker, so a long line cannot hold it up.
 constexpr size_t WriteChunk = 16384;
+// What the worker writes before it lets go of the lock again, so a sender on
+// the window's thread never waits behind a long backlog.
+constexpr size_t WorkerWrite = 4 * WriteChunk;
 
 std::string ErrnoText(int err) {
   char buf[256];
@@ -215,7 +218,7 @@ void TWsThread::ReadLoop() {
     if (StopFlag) return;
     {
       const std::lock_guard<std::mutex> lock(SendLock);
-      FlushLocked(SIZE_MAX);
+      FlushLocked(WorkerWrite);
     }
     bool idle = true;
     if (!QueueFull()) {
@@ -234,8 +237,11 @@ void TWsThread::ReadLoop() {
     short events = OutPending() ? POLLOUT : 0;
     if (!full) events |= ReadWantsWrite ? POLLOUT : POLLIN;
     // With nothing to wait for on the socket only a wake-up counts, so a hung
-    // up socket cannot make the wait return at once again and again.
-    if (WaitFor(events != 0 ? Socket.Fd() : -1, events, WakeFd, -1) == waFailed) {
+    // up socket cannot make the wait return at once again and again. A full
+    // queue is looked at again after a while: the window's thread takes
+    // lines without a system call, so it does not wake the worker.
+    if (WaitFor(events != 0 ? Socket.Fd() : -1, events, WakeFd, full ? ThrottleMs : -1) ==
+        waFailed) {
       Fail(ErrnoText(errno));
       return;
     }
@@ -312,40 +318,37 @@ void TWsThread::ParseFrames() {
 
 void TWsThread::QueueLine(std::string_view payload) {
   const std::lock_guard<std::mutex> lock(StateLock);
-  Lines.emplace_back(payload);
+  Lines.Add(payload);
   QueuedBytes += payload.size() + LineOverhead;
   News.store(true, std::memory_order_release);
 }
 
-bool TWsThread::QueueFull() {
-  const std::lock_guard<std::mutex> lock(StateLock);
-  if (QueuedBytes < MaxQueued) return false;
-  Throttled = true;
-  return true;
-}
+bool TWsThread::QueueFull() { return QueuedBytes.load() >= MaxQueued; }
 
 bool TWsThread::OutPending() {
   const std::lock_guard<std::mutex> lock(SendLock);
   return OutPos < Out.size();
 }
 
-TLinkState TWsThread::TakeLines(std::vector<std::string>& Taken, std::string& Error) {
+TLinkState TWsThread::TakeLines(TLineBatch& Taken, std::string& Error) {
   if (News.exchange(false, std::memory_order_acquire)) {
-    bool wake = false;
-    {
-      const std::lock_guard<std::mutex> lock(StateLock);
-      if (Taken.empty()) {
-        Taken.swap(Lines);
+    std::unique_lock<std::mutex> lock(StateLock, std::try_to_lock);
+    if (lock.owns_lock()) {
+      if (Taken.Count() == 0) {
+        std::swap(Taken, Lines);
       } else {
-        std::move(Lines.begin(), Lines.end(), std::back_inserter(Taken));
-        Lines.clear();
+        for (size_t i = 0; i < Lines.Count(); ++i) Taken.Add(Lines.Line(i));
+        Lines = TLineBatch();
       }
-      QueuedBytes = 0;
-      std::swap(wake, Throttled);
+      QueuedBytes.store(0);
       SeenState = ThreadState;
       SeenError = ErrorText;
+    } else {
+      // The worker holds the lock (and may have lost its processor while
+      // doing so): the news waits for the next Poll rather than the caller
+      // for the worker.
+      News.store(true, std::memory_order_relaxed);
     }
-    if (wake) Wake();
   }
   Error = SeenError;
   return SeenState;

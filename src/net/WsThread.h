@@ -18,6 +18,24 @@
 
 namespace pegloft {
 
+// Received lines, oldest first, in one buffer: the worker appends, the
+// window's thread takes the whole batch at once, so lines cost no
+// allocation each and none is freed on a thread other than its own.
+struct TLineBatch {
+  std::string Bytes;
+  std::vector<size_t> Ends;  // where each line ends in Bytes
+
+  size_t Count() const { return Ends.size(); }
+  std::string_view Line(size_t i) const {
+    const size_t start = i == 0 ? 0 : Ends[i - 1];
+    return std::string_view(Bytes).substr(start, Ends[i] - start);
+  }
+  void Add(std::string_view line) {
+    Bytes.append(line);
+    Ends.push_back(Bytes.size());
+  }
+};
+
 struct TWsTarget {
   std::string Host;
   int Port = 0;
@@ -41,9 +59,10 @@ class TWsThread {
   void SendFrame(int opcode, std::string_view payload);
   // Ends the connection; wakes the worker wherever it waits.
   void Abort();
-  // Moves the queued lines to the end of Lines; returns the worker's state
-  // and its message for the user.
-  TLinkState TakeLines(std::vector<std::string>& Lines, std::string& Error);
+  // Moves the queued lines to the end of Taken; returns the worker's state
+  // and its message for the user. Never waits: when the worker holds the
+  // lock, the news comes with the next call.
+  TLinkState TakeLines(TLineBatch& Taken, std::string& Error);
   // True once the thread has ended; never waits for it.
   bool Finished();
 
@@ -77,13 +96,13 @@ class TWsThread {
   pthread_t Handle{};
   bool Started = false;
 
-  std::mutex StateLock;  // guards the next five
-  std::vector<std::string> Lines;
-  size_t QueuedBytes = 0;
-  bool Throttled = false;  // the worker stopped reading until lines are taken
+  std::mutex StateLock;  // guards the next three
+  TLineBatch Lines;
   TLinkState ThreadState = lsConnecting;
   std::string ErrorText;  // never cleared once set
-  // Set after every change to the five above, so a Poll with nothing new
+  // Bytes in Lines: the worker checks its limit without the lock.
+  std::atomic<size_t> QueuedBytes{0};
+  // Set after every change to the three above, so a Poll with nothing new
   // takes no lock; SeenState and SeenError are the taker's copies.
   std::atomic<bool> News{false};
   TLinkState SeenState = lsConnecting;

@@ -16,8 +16,12 @@ std::array<std::chrono::steady_clock::duration, ckCallKinds> Worst{};
 class TCallReport : public ::testing::Environment {
  public:
   void TearDown() override {
-    static const char* const Names[ckCallKinds] = {"Open", "SendLine", "Poll", "Close",
-                                                   "Close during a hanging connect"};
+    static const char* const Names[ckCallKinds] = {"Open",
+                                                   "SendLine",
+                                                   "Poll",
+                                                   "Close",
+                                                   "Close during a hanging connect",
+                                                   "reference: a trivial call timed the same way"};
     std::printf("worst call on the caller's thread (microseconds):");
     const std::lock_guard<std::mutex> lock(WorstLock);
     for (int k = 0; k < ckCallKinds; ++k) {
@@ -45,6 +49,17 @@ std::string SecureMessageEnd(const std::string& host) {
          host +
          "); the server's own port (8765 unless it was changed) is plain: leave the wss:// off "
          "for it.";
+}
+
+void RecordReference() {
+  static std::mutex lock;
+  static long counter = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    ++counter;
+  }
+  RecordCall(ckReference, std::chrono::steady_clock::now() - start);
 }
 
 void RecordCall(TCallKind kind, std::chrono::steady_clock::duration took) {

@@ -12,17 +12,21 @@
 
 namespace pegloft::test {
 
-enum TCallKind { ckOpen, ckSend, ckPoll, ckClose, ckCloseHanging, ckCallKinds };
+enum TCallKind { ckOpen, ckSend, ckPoll, ckClose, ckCloseHanging, ckReference, ckCallKinds };
 
 // Keeps the worst time of each kind for the summary printed after the run.
 // The figures are reported, never asserted: CI machines are too busy.
 void RecordCall(TCallKind kind, std::chrono::steady_clock::duration took);
+// Times a trivial call (a lock and an add) the same way, once per timed
+// link call: its worst is the machine's own share of the worst cases.
+void RecordReference();
 
 template <class F>
 void TimedCall(TCallKind kind, F&& call) {
   const auto start = std::chrono::steady_clock::now();
   call();
   RecordCall(kind, std::chrono::steady_clock::now() - start);
+  RecordReference();
 }
 
 class TTimedLink : public TWsLink {
@@ -52,6 +56,7 @@ class TTimedLink : public TWsLink {
     const auto start = std::chrono::steady_clock::now();
     TWsLink::Poll();
     RecordCall(ckPoll, std::chrono::steady_clock::now() - start - inHandlers);
+    RecordReference();
     OnLine = line;
     OnStateChange = state;
   }

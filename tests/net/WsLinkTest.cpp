@@ -363,10 +363,15 @@ TEST_P(LinkTest, FloodArrivesWholeAndInOrder) {
   // More than the worker queues before it waits for the window to take lines.
   constexpr int Count = 1500;
   const std::string pad(6000, '.');
+  const auto text = [&](int i) { return std::to_string(i) + pad; };
+  int received = 0;
+  int wrong = 0;
+  // Checked as they come, so the handler stays light beside the link.
+  Link.OnLine = [&](const std::string& line) { wrong += line == text(received++) ? 0 : 1; };
   std::thread writer([&] {
     std::string burst;
     for (int i = 0; i < Count; ++i) {
-      burst += ServerFrame(1, std::to_string(i) + pad);
+      burst += ServerFrame(1, text(i));
       if (burst.size() > 60000) {
         if (!conn->Write(burst)) return;
         burst.clear();
@@ -375,10 +380,11 @@ TEST_P(LinkTest, FloodArrivesWholeAndInOrder) {
     conn->Write(burst);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const bool all = PollUntil(Link, [&] { return Lines.size() >= Count; });
+  const bool all = PollUntil(Link, [&] { return received >= Count; });
   writer.join();
   ASSERT_TRUE(all);
-  for (int i = 0; i < Count; ++i) ASSERT_EQ(Lines[i], std::to_string(i) + pad);
+  EXPECT_EQ(received, Count);
+  EXPECT_EQ(wrong, 0);
   EXPECT_EQ(Link.LinkState, lsOpen);
 }
 
