@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,6 +209,32 @@ BENCHMARK(BM_OpenCloseDuringHangingConnect)
     ->Arg(1)
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
+
+// Open's reference: starting a thread with the worker's 4 MiB stack, which
+// is most of what Open does.
+void BM_ThreadStart(benchmark::State& state) {
+  std::vector<double> starts;
+  starts.reserve(1000);
+  for (auto _ : state) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 4194304);
+    pthread_t thread;
+    const auto t = Clock::now();
+    const int rc = pthread_create(
+        &thread, &attr, [](void*) -> void* { return nullptr; }, nullptr);
+    starts.push_back(Micros(Clock::now() - t));
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+      state.SkipWithError("no thread");
+      break;
+    }
+    pthread_join(thread, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // as between the Opens
+  }
+  Report(state, "", starts);
+}
+BENCHMARK(BM_ThreadStart)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // The noise floor: a trivial call (a lock and a push), timed the same way in
 // the same run, shows what the machine itself adds to a worst case.

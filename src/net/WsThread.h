@@ -19,8 +19,8 @@
 namespace pegloft {
 
 // Received lines, oldest first, in one buffer: the worker appends, the
-// window's thread takes the whole batch at once, so lines cost no
-// allocation each and none is freed on a thread other than its own.
+// window's thread takes the whole batch at once, so a batch costs two
+// allocations however many lines it holds.
 struct TLineBatch {
   std::string Bytes;
   std::vector<size_t> Ends;  // where each line ends in Bytes
