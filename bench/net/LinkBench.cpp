@@ -32,13 +32,15 @@ using Clock = std::chrono::steady_clock;
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Median, 99th percentile and worst of a set of timings, as counters.
+// Median, 99th percentile, worst and how many took over 1 ms, as counters.
 void Report(benchmark::State& state, const std::string& prefix, std::vector<double> us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
   state.counters[prefix + "median_us"] = us[us.size() / 2];
   state.counters[prefix + "p99_us"] = us[us.size() * 99 / 100];
   state.counters[prefix + "max_us"] = us.back();
+  state.counters[prefix + "over_1ms"] =
+      static_cast<double>(us.end() - std::upper_bound(us.begin(), us.end(), 1000.0));
 }
 
 const std::string Line(100, 'x');
