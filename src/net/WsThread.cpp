@@ -218,6 +218,7 @@ void TWsThread::ReadLoop() {
     if (StopFlag) return;
     {
       const std::lock_guard<std::mutex> lock(SendLock);
+      QueueLocked("");
       FlushLocked(WorkerWrite);
     }
     bool idle = true;
@@ -308,7 +309,7 @@ void TWsThread::ParseFrames() {
         StopFlag = true;
         return;
       case 9:
-        SendFrame(10, frame.Payload);
+        SendPong(frame.Payload);
         break;
       default:  // binary, pong and reserved opcodes
         break;
@@ -361,9 +362,47 @@ void TWsThread::SendFrame(int opcode, std::string_view payload) {
     return;
   }
   const std::string frame = EncodeFrame(opcode, payload, mask);
+  std::unique_lock<std::mutex> lock(SendLock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // The worker is reading or writing (and may have lost its processor
+    // while at it): leave the frame for it rather than wait.
+    {
+      const std::lock_guard<std::mutex> box(OutboxLock);
+      if (Outbox.size() + frame.size() > MaxOut) {
+        Abort();
+        return;
+      }
+      Outbox += frame;
+    }
+    Wake();
+    return;
+  }
+  QueueLocked(frame);
+  FlushLocked(WriteChunk);
+  if (OutPos < Out.size()) Wake();  // the worker sends the rest when it can
+}
+
+void TWsThread::SendPong(std::string_view payload) {
+  TMaskKey mask;
+  if (RAND_bytes(mask.data(), static_cast<int>(mask.size())) != 1) {
+    Abort();
+    return;
+  }
+  const std::string frame = EncodeFrame(10, payload, mask);
   const std::lock_guard<std::mutex> lock(SendLock);
+  QueueLocked(frame);
+  FlushLocked(WriteChunk);
+}
+
+void TWsThread::QueueLocked(std::string_view frame) {
+  std::string boxed;
+  {
+    // Frames left in the outbox were sent first, so they go first.
+    const std::lock_guard<std::mutex> box(OutboxLock);
+    boxed.swap(Outbox);
+  }
   if (!Writable) return;
-  if (Out.size() - OutPos + frame.size() > MaxOut) {
+  if (Out.size() - OutPos + boxed.size() + frame.size() > MaxOut) {
     Abort();
     return;
   }
@@ -371,9 +410,8 @@ void TWsThread::SendFrame(int opcode, std::string_view payload) {
     Out.erase(0, OutPos);
     OutPos = 0;
   }
+  Out += boxed;
   Out += frame;
-  FlushLocked(WriteChunk);
-  if (OutPos < Out.size()) Wake();  // the worker sends the rest when it can
 }
 
 void TWsThread::FlushLocked(size_t budget) {

@@ -54,8 +54,9 @@ class TWsThread {
   TWsThread& operator=(const TWsThread&) = delete;
 
   void SendText(std::string_view text) { SendFrame(1, text); }
-  // From either thread; does nothing until the connection is open. Never
-  // blocks on the network: what the socket cannot take now, the worker sends.
+  // From the window's thread; does nothing until the connection is open.
+  // Never waits on the network or on the worker: what cannot be written at
+  // once, the worker writes.
   void SendFrame(int opcode, std::string_view payload);
   // Ends the connection; wakes the worker wherever it waits.
   void Abort();
@@ -82,6 +83,10 @@ class TWsThread {
   void QueueLine(std::string_view payload);
   bool QueueFull();
   bool OutPending();
+  // The worker's own frame; it may wait for the lock.
+  void SendPong(std::string_view payload);
+  // Moves the outbox, then Frame, to the end of Out; SendLock held.
+  void QueueLocked(std::string_view frame);
   // Writes up to Budget bytes of Out; SendLock held.
   void FlushLocked(size_t budget);
   void SetState(TLinkState state, const std::string& message);
@@ -109,6 +114,10 @@ class TWsThread {
   std::string SeenError;
 
   std::mutex SendLock;  // every write; with TLS every read too
+  // Frames the window's thread left while the worker held SendLock. Taken
+  // only inside SendLock, never the other way round.
+  std::mutex OutboxLock;
+  std::string Outbox;
   TWsSocket Socket;
   bool Writable = false;  // open for frames: after the upgrade, before the end
   std::string Out;        // frames the socket could not take yet

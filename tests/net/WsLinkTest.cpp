@@ -330,6 +330,30 @@ TEST_P(LinkTest, SendsLinesOnlyWhileOpenInTheLengthFormTheyNeed) {
   EXPECT_TRUE(conn->WaitEnd());
 }
 
+TEST_P(LinkTest, LinesSentWhileTheWorkerIsBusyKeepTheirOrder) {
+  auto conn = Connect();
+  ASSERT_TRUE(conn);
+  // The worker is still reading this while the lines go out, so some find
+  // it holding the send lock and take the way through the worker.
+  std::string burst;
+  for (int i = 0; i < 200; ++i)
+    burst += ServerFrame(1, std::string(4000, 'b')) + ServerFrame(9, "");
+  ASSERT_TRUE(conn->Write(burst));
+  constexpr int Count = 2000;
+  for (int i = 0; i < Count; ++i) {
+    Link.SendLine("line " + std::to_string(i));
+    if (i % 100 == 0) Link.Poll();
+  }
+  int next = 0;
+  TClientFrame frame;
+  while (next < Count && conn->ReadFrame(frame)) {
+    if (frame.Opcode == 10) continue;  // the pongs, in between
+    ASSERT_EQ(frame.Payload, "line " + std::to_string(next));
+    ++next;
+  }
+  EXPECT_EQ(next, Count);
+}
+
 TEST_P(LinkTest, KeepAliveSendsPingAfterMoreThan25Seconds) {
   auto conn = Connect();  // opened at Now = 1000
   ASSERT_TRUE(conn);
