@@ -218,7 +218,7 @@ void TWsThread::ReadLoop() {
     if (StopFlag) return;
     {
       const std::lock_guard<std::mutex> lock(SendLock);
-      QueueLocked("");
+      QueueLocked(std::string());
       FlushLocked(WorkerWrite);
     }
     bool idle = true;
@@ -361,7 +361,7 @@ void TWsThread::SendFrame(int opcode, std::string_view payload) {
     Abort();
     return;
   }
-  const std::string frame = EncodeFrame(opcode, payload, mask);
+  std::string frame = EncodeFrame(opcode, payload, mask);
   std::unique_lock<std::mutex> lock(SendLock, std::try_to_lock);
   if (!lock.owns_lock()) {
     // The worker is reading or writing (and may have lost its processor
@@ -377,7 +377,7 @@ void TWsThread::SendFrame(int opcode, std::string_view payload) {
     Wake();
     return;
   }
-  QueueLocked(frame);
+  QueueLocked(std::move(frame));
   FlushLocked(WriteChunk);
   if (OutPos < Out.size()) Wake();  // the worker sends the rest when it can
 }
@@ -388,13 +388,12 @@ void TWsThread::SendPong(std::string_view payload) {
     Abort();
     return;
   }
-  const std::string frame = EncodeFrame(10, payload, mask);
   const std::lock_guard<std::mutex> lock(SendLock);
-  QueueLocked(frame);
+  QueueLocked(EncodeFrame(10, payload, mask));
   FlushLocked(WriteChunk);
 }
 
-void TWsThread::QueueLocked(std::string_view frame) {
+void TWsThread::QueueLocked(std::string&& frame) {
   std::string boxed;
   {
     // Frames left in the outbox were sent first, so they go first.
@@ -404,6 +403,11 @@ void TWsThread::QueueLocked(std::string_view frame) {
   if (!Writable) return;
   if (Out.size() - OutPos + boxed.size() + frame.size() > MaxOut) {
     Abort();
+    return;
+  }
+  if (OutPos == Out.size() && boxed.empty()) {
+    Out = std::move(frame);  // the usual case: nothing waits, nothing to copy
+    OutPos = 0;
     return;
   }
   if (OutPos > 0 && OutPos >= Out.size() / 2) {

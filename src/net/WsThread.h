@@ -86,7 +86,7 @@ class TWsThread {
   // The worker's own frame; it may wait for the lock.
   void SendPong(std::string_view payload);
   // Moves the outbox, then Frame, to the end of Out; SendLock held.
-  void QueueLocked(std::string_view frame);
+  void QueueLocked(std::string&& frame);
   // Writes up to Budget bytes of Out; SendLock held.
   void FlushLocked(size_t budget);
   void SetState(TLinkState state, const std::string& message);
