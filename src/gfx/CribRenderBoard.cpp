@@ -62,13 +62,19 @@ void DrawHoles(TGfx& g, const TBoardGeo& b, int k) {
   }
 }
 
+// A team's track carries both partners' names: seats k and k + 2 share it.
+std::string TrackName(const TCribController& c, int k) {
+  if (!c.Game->Teams) return c.SeatName(k);
+  return c.SeatName(k) + " & " + c.SeatName(k + 2);
+}
+
 void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const TCribGame& game = *c.Game;
   const TPt lp = TrackLabelPos(k, b.n);
   const TPointF l = BoardToScreen(b.B, lp.X, lp.Y);
   const double room = 0.165 * b.B.W;
   g.SetClip(b.B.X + 4, l.Y - 20, room - 4, 40);
-  const std::string name = c.SeatName(k);
+  const std::string name = TrackName(c, k);
   double size = 13;
   while (size > 8 && g.TextWidth(name, true, size) > room - 22) size -= 1;
   g.DrawText(name, SideColor(k), taLeft, true, l.X, l.Y - 7, size);

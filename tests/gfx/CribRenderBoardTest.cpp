@@ -7,7 +7,9 @@
 #include <cmath>
 #include <set>
 
+#include "core/ControllerFixture.h"
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 #include "gfx/RecordingGfx.h"
 #include "rules/CribBoard.h"
@@ -311,11 +313,51 @@ TEST_F(BoardTest, DealerWordStandsOnTheDealersTrackOnly) {
         EXPECT_EQ(score->Color, 0xEBDDBE);
       }
     }
-    // Team tracks are named after seats 0 and 1.
-    const TCall* you = g.Text("You");
+    // A team track carries both partners' names.
+    const TCall* you = g.Text(k.Teams ? "You & North" : "You");
     ASSERT_NE(you, nullptr);
     EXPECT_EQ(you->Color, SideColor(0));
   }
+}
+
+TEST_F(BoardTest, EachTrackIsLabelledWithTheSeatsThatPegOnIt) {
+  struct TCase {
+    int Players;
+    bool Teams;
+    std::vector<std::string> Labels;  // by track
+  } cases[] = {{2, false, {"You", "Computer"}},
+               {3, false, {"You", "West", "East"}},
+               {4, false, {"You", "West", "North", "East"}},
+               {4, true, {"You & North", "West & East"}}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.Players << " players" << (k.Teams ? ", teams" : ""));
+    Start(k.Players, k.Teams, 121);
+    Paint();
+    const auto names = g.Where([](const TCall& x) { return x.Op == TOp::DrawText && x.Bold; });
+    ASSERT_EQ(names.size(), k.Labels.size());
+    for (size_t t = 0; t < names.size(); ++t) {
+      EXPECT_EQ(names[t].Text, k.Labels[t]);
+      EXPECT_EQ(names[t].Color, SideColor(static_cast<int>(t)));
+      EXPECT_EQ(names[t].Size, 13) << "fits at its full size on a 1100 px window";
+    }
+  }
+}
+
+// A team game started from the menu: when your partner deals, the play area
+// speaks of North's crib and the board's "dealer" stands on your team's track.
+class BoardTeams : public test::ControllerTest {};
+
+TEST_F(BoardTeams, PartnersCribAndTheDealerWordAgree) {
+  StartMatch(4, true);
+  C->Game->Dealer = 2;
+  TRecordingGfx g;
+  DrawScreen(g, *C);
+  EXPECT_NE(g.Text("North's crib"), nullptr);
+  const TCall* team = g.Text("You & North");
+  const TCall* dealer = g.Text("dealer");
+  ASSERT_TRUE(team && dealer);
+  EXPECT_DOUBLE_EQ(dealer->Y, team->Y + 16) << "under the name of the dealer's team";
+  EXPECT_NE(g.Text("West & East"), nullptr);
 }
 
 TEST_F(BoardTest, NamesShrinkToFitANarrowBoardInsideTheirClip) {

@@ -281,7 +281,7 @@ TEST_F(TableTest, DiscardPromptDependsOnPlayerCountAndDisappearsOnceDiscarded) {
   } cases[] = {
       {2, 1, "Choose 2 cards", "for Computer's crib"},
       {2, 0, "Choose 2 cards", "for your crib"},
-      {3, 2, "Choose a card", "for Computer's crib"},
+      {3, 2, "Choose a card", "for East's crib"},
       {4, 0, "Choose a card", "for your crib"},
   };
   for (const TCase& k : cases) {
