@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai/CribAI.h"
@@ -196,17 +197,18 @@ class TTimingGfx final : public TGfx {
 };
 
 void PrintBreakdown() {
-  for (auto [w, h] : {std::pair{1100, 760}, std::pair{1920, 1080}}) {
+  for (auto [w, h, scale] :
+       {std::tuple{1100, 760, 1}, std::tuple{1920, 1080, 1}, std::tuple{1100, 760, 2}}) {
     for (TSceneKind kind : {skTable, skCelebration}) {
-      TSurface s(w, h);
+      TSurface s(w, h, scale);
       s.Paint(kind);
       constexpr int kFrames = 50;
       TTimingGfx timing(s.Gfx);
       for (int i = 0; i < kFrames; ++i) s.Paint(timing, kind);
       double total = 0;
       for (const auto& [name, spent] : timing.Spent) total += spent.first;
-      std::printf("%s at %dx%d: %.3f ms per frame in drawing calls\n",
-                  kind == skTable ? "Worst table" : "Celebration", w, h, total / kFrames);
+      std::printf("%s at %dx%d, scale %d: %.3f ms per frame in drawing calls\n",
+                  kind == skTable ? "Worst table" : "Celebration", w, h, scale, total / kFrames);
       std::vector<std::pair<double, std::string>> rows;
       for (const auto& [name, spent] : timing.Spent) rows.push_back({spent.first, name});
       std::sort(rows.rbegin(), rows.rend());
