@@ -182,7 +182,7 @@ const TShown kPerfect = {{MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCa
                          MakeCard(4, 3)};
 
 struct TScene {
-  const char* Name;
+  std::string Name;
   int Players;
   bool Teams;
   std::function<void(TCribController&)> Set;
@@ -261,11 +261,8 @@ std::vector<TScene> Scenes() {
   };
   for (bool learning : {false, true}) {
     const std::string mode = learning ? ", learning" : "";
-    auto add = [&](std::string name, int players, auto set) {
-      static std::vector<std::string> names;  // keeps the names alive
-      names.push_back(name + mode);
-      s.push_back(
-          {names.back().c_str(), players, false, [=](TCribController& c) { set(c, learning); }});
+    auto add = [&](const std::string& name, int players, auto set) {
+      s.push_back({name + mode, players, false, [=](TCribController& c) { set(c, learning); }});
     };
     add("the breakdown", 2, [](TCribController& c, bool l) { ShowHand(c, 0, false, -1, l); });
     add("your claim", 2, [](TCribController& c, bool l) { ShowHand(c, 0, true, -1, l); });
@@ -308,8 +305,7 @@ TEST_P(LayoutTest, NothingOverlapsOrLeavesItsPanel) {
     Paint(c, g, scene, size.W, size.H);
     LayoutCheck check(c, g);
     check.Collect();
-    check.Expect(std::string(scene.Name) + " at " + std::to_string(size.W) + " x " +
-                 std::to_string(size.H));
+    check.Expect(scene.Name + " at " + std::to_string(size.W) + " x " + std::to_string(size.H));
   }
 }
 
