@@ -23,10 +23,11 @@ const QColor kChina(0xEE, 0xEA, 0xE2);
 // knitted stitches following its fall.
 void Shawl(QPainter& p) {
   for (int side : {-1, 1}) {
-    const QPainterPath half = Smooth({{{side * 40.0, 470}},
-                                      {{side * 170.0, 480}},
-                                      {{side * 250.0, 560}},
-                                      {{side * 270.0, 900}, true},
+    const QPainterPath half = Smooth({{{side * 40.0, 468}},
+                                      {{side * 140.0, 474}},
+                                      {{side * 212.0, 512}},
+                                      {{side * 244.0, 590}},
+                                      {{side * 256.0, 900}, true},
                                       {{side * 150.0, 900}, true},
                                       {{side * 10.0, 700}, true},
                                       {{side * 60.0, 560}}})
@@ -99,11 +100,11 @@ void Pearls(QPainter& p) {
   }
 }
 
-// The pot beside her, its spout turned towards the cup.
+// The pot beside her, ready to pour another.
 void Teapot(QPainter& p, QPointF at) {
   p.save();
   p.translate(at);
-  p.scale(-1, 1);
+  p.scale(0.85, 0.85);
   const QPainterPath body = Mirrored({{{0, -56}}, {{52, -40}}, {{66, 0}}, {{50, 34}}, {{0, 40}}});
   QPainterPath spout(QPointF(50, -4));
   spout.cubicTo(QPointF(80, -6), QPointF(86, -36), QPointF(104, -48));
@@ -112,12 +113,12 @@ void Teapot(QPainter& p, QPointF at) {
   handle = handle.subtracted(Ellipse(QPointF(-66, -4), 16, 15));
   FillFlat(p, handle, kChina.darker(150));
   Stroke(p, spout, kChina.darker(130), 14);
-  FillRadial(p, body, QPointF(22, -26), 96,
+  FillRadial(p, body, QPointF(-22, -26), 96,
              {{0, kChina}, {0.7, kChina.darker(125)}, {1, kChina.darker(190)}});
   Stroke(p, Ellipse(QPointF(0, -8), 58, 10), WithAlpha(kShawl, 0.9), 5);
   FillRadial(p, Ellipse(QPointF(0, -60), 14, 9), QPointF(-4, -64), 14,
              {{0, kChina}, {1, kChina.darker(160)}});
-  FillFlat(p, Ellipse(QPointF(26, -20), 7, 14), WithAlpha(palette::kCream, 0.7));
+  FillFlat(p, Ellipse(QPointF(-26, -20), 7, 14), WithAlpha(palette::kCream, 0.7));
   p.restore();
 }
 
@@ -151,7 +152,7 @@ QImage RenderHesper() {
   Head(p, hesper, head, 1.0, 6, 55);
   LaceCap(p);
   TableEdge(p, 800);
-  Teapot(p, QPointF(496, 792));
+  Teapot(p, QPointF(482, 800));
   // The cup held out on its saucer, in both paws.
   Paw(p, QPointF(222, 752), 34, -70, hesper.fur, hesper.furDark);
   Paw(p, QPointF(378, 752), 34, 70, hesper.fur, hesper.furDark);

@@ -42,10 +42,12 @@ QImage RenderPip() {
       Smooth({{{400, 640}}, {{470, 560}}, {{520, 470}, true}, {{500, 560}}, {{430, 660}}});
   FillLinear(p, tail, QPointF(520, 470), QPointF(420, 650),
              {{0, pip.furLight}, {0.3, pip.fur}, {1, pip.furDark}});
-  const QPainterPath body = Shoulders(500, 170, 40);
+  const QPainterPath body = Shoulders(490, 150, 50);
   ShadeBody(p, body, pip.fur, pip.furDark);
-  FillFlat(p, Mirrored({{{0, 520}}, {{70, 560}}, {{80, 700}}, {{0, 740}}}).translated(kMidX, 0),
-           WithAlpha(pip.furLight, 0.7));
+  Soft(p, 12, 0.8, [&](QPainter& lp) {  // the pale chest
+    FillFlat(lp, Mirrored({{{0, 520}}, {{70, 560}}, {{86, 720}}, {{0, 790}}}).translated(kMidX, 0),
+             pip.furLight);
+  });
   Neck(p, pip, QPointF(300, 330), 1.12, 120);
   // A red neckerchief, knotted a little crooked.
   const QColor red(0xC8, 0x34, 0x36), redDark(0x72, 0x14, 0x1C);

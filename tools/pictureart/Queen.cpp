@@ -250,8 +250,50 @@ void Finger(QPainter& p, double length, double width, double angle) {
                                 true);
   FillLinear(p, f, QPointF(0, -width / 2), QPointF(0, width / 2),
              {{0, kSkin}, {1, Mix(kSkin, kSkinShadow, 0.7)}});
-  FillFlat(p, Ellipse(QPointF(length - width * 0.05, 0), width * 0.36, width * 0.3),
-           QColor(0x5A, 0x08, 0x1A));
+  // A long nail, filed to a point.
+  FillLinear(p,
+             Smooth({{{length - width * 0.3, -width * 0.3}},
+                     {{length + width * 0.9, 0}, true},
+                     {{length - width * 0.3, width * 0.3}}}),
+             QPointF(length, -width * 0.3), QPointF(length, width * 0.3),
+             {{0, QColor(0xA0, 0x18, 0x30)}, {1, QColor(0x40, 0x04, 0x10)}});
+  p.restore();
+}
+
+// A hand lifted beside her face, fingers spread like claws.
+void ClawHand(QPainter& p) {
+  const QPainterPath sleeve =
+      Smooth({{{30, 900}}, {{70, 720}}, {{96, 650}}, {{190, 660}}, {{186, 780}}, {{170, 900}}});
+  FillLinear(p, sleeve, QPointF(96, 650), QPointF(30, 900),
+             {{0, kVelvet.lighter(115)}, {1, kVelvetDark}});
+  Form(p, sleeve, kKeyLight, WithAlpha(kVelvetDark, 0.8), WithAlpha(QColor(0xFF, 0x9A, 0xA8), 0.3),
+       40);
+  p.save();
+  p.translate(150, 586);
+  p.rotate(12);
+  p.scale(1.75, 1.75);
+  const QPainterPath wrist = Smooth({{{-14, 50}}, {{-12, 16}}, {{12, 16}}, {{14, 50}}});
+  FillLinear(p, wrist, QPointF(-14, 0), QPointF(14, 0), {{0, kSkin}, {1, kSkinShadow}});
+  QPainterPath cuff;
+  cuff.setFillRule(Qt::WindingFill);
+  for (int k = 0; k < 5; ++k) cuff.addEllipse(QPointF(-20 + k * 10, 44 + (k % 2) * 2), 9, 10);
+  FillFlat(p, cuff, QColor(0x1A, 0x0E, 0x16));
+  const QPainterPath palm =
+      Smooth({{{-16, 22}}, {{-20, -4}}, {{-10, -16}}, {{12, -16}}, {{20, -2}}, {{16, 22}}});
+  FillRadial(p, palm, QPointF(-6, -4), 36, {{0, kSkin}, {1, kSkinShadow}});
+  const struct {
+    double x, length, angle;
+  } kFingers[] = {{-13, 24, -118}, {-4.5, 29, -98}, {4.5, 28, -80}, {13, 22, -62}};
+  for (const auto& f : kFingers) {
+    p.save();
+    p.translate(f.x, -12);
+    Finger(p, f.length, 8, f.angle);
+    p.restore();
+  }
+  p.save();
+  p.translate(-16, 4);
+  Finger(p, 20, 8.5, -168);
+  p.restore();
   p.restore();
 }
 
@@ -316,6 +358,7 @@ QImage RenderQueenMood(TQueenMood mood) {
   p.restore();
   Counter(p);
   if (mood == qmToast) RaisedCup(p);
+  if (mood == qmFangs) ClawHand(p);
   if (mood == qmFangs) {  // the room darkens and reddens around her
     QPainterPath all;
     all.addRect(QRectF(0, 0, kPortraitWidth, kPortraitHeight));

@@ -99,6 +99,9 @@ void Eye(QPainter& p, double lid, bool glow) {
 }
 
 void Eyes(QPainter& p, TQueenMood mood) {
+  if (mood == qmFangs) {  // a red light about the eyes
+    for (int side : {-1, 1}) Glow(p, QPointF(side * 46, 0), 44, 26, QColor(0xE0, 0x20, 0x30, 90));
+  }
   const double lid = mood == qmToast ? 0.8 : mood == qmFangs ? 0.25 : 0.42;
   for (int side : {-1, 1}) {
     p.save();

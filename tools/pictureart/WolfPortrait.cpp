@@ -11,7 +11,8 @@ QPainterPath Shoulders(double neckY, double half, double slope) {
   return Mirrored({{{0, neckY - 10}},
                    {{half * 0.35, neckY}},
                    {{half * 0.8, neckY + slope}},
-                   {{half, neckY + slope * 2.2}},
+                   {{half * 0.96, neckY + slope * 1.8}},
+                   {{half, neckY + slope * 3}},
                    {{half * 1.08, kPortraitHeight + 40.0}},
                    {{0, kPortraitHeight + 40.0}}})
       .translated(kMidX, 0);
