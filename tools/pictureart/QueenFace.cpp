@@ -1,14 +1,14 @@
 #include "QueenFace.h"
 
 #include "Paint.h"
+#include "QueenStyle.h"
 
 namespace pictureart {
 
+using namespace queen;
+
 namespace {
 
-const QColor kSkin(0xEC, 0xE0, 0xE4);
-const QColor kSkinMid(0xC8, 0xB2, 0xC2);
-const QColor kSkinShadow(0x7E, 0x64, 0x86);
 const QColor kHair(0x16, 0x12, 0x1C);
 const QColor kSheen(0x5A, 0x4E, 0x78);
 const QColor kLips(0x8E, 0x14, 0x28);
