@@ -148,6 +148,26 @@ void Glow(QPainter& p, QPointF centre, double rx, double ry, const QColor& color
   p.restore();
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect InkBounds(const QImage& img) {
+  int top = img.height(), bottom = -1, left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      if (!qAlpha(row[x])) continue;
+      top = std::min(top, y);
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
 void Soft(QPainter& p, double radius, double opacity, const std::function<void(QPainter&)>& draw) {
   QImage layer(p.device()->width(), p.device()->height(), QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
@@ -158,15 +178,22 @@ void Soft(QPainter& p, double radius, double opacity, const std::function<void(Q
     draw(lp);
   }
   // Three box passes of r/sqrt(3) have about the spread of one of radius r.
+  // Only the part that was drawn on, with room for the spread, is blurred:
+  // beyond it everything is transparent and stays so.
   const int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
+  const QRect ink = InkBounds(layer);
+  if (ink.isEmpty()) return;
+  const int reach = 3 * box + 1;
+  const QRect part = ink.adjusted(-reach, -reach, reach, reach).intersected(layer.rect());
+  QImage soft = layer.copy(part);
   for (int pass = 0; pass < 3; ++pass) {
-    BoxPass(layer, box, true);
-    BoxPass(layer, box, false);
+    BoxPass(soft, box, true);
+    BoxPass(soft, box, false);
   }
   p.save();
   p.resetTransform();
   p.setOpacity(opacity);
-  p.drawImage(0, 0, layer);
+  p.drawImage(part.topLeft(), soft);
   p.restore();
 }
 
