@@ -65,6 +65,25 @@ void Doorway(QPainter& p) {
   const QPainterPath inside = Arch(0);
   FillRadial(p, inside, QPointF(0, -40), 170,
              {{0, QColor(0xFF, 0xD8, 0x8A)}, {0.45, kWarm}, {1, QColor(0x8A, 0x40, 0x1A)}});
+  // Someone inside: a wolf's shadow thrown on the far wall.
+  p.save();
+  p.setClipPath(inside, Qt::IntersectClip);
+  Soft(p, 4, 0.55, [&](QPainter& lp) {
+    const QPainterPath wolf = Smooth({{{-50, -40}},
+                                      {{-50, -80}},
+                                      {{-44, -104}},
+                                      {{-36, -134}, true},
+                                      {{-26, -108}},
+                                      {{-8, -104}},
+                                      {{14, -94}},
+                                      {{28, -88}, true},
+                                      {{16, -78}},
+                                      {{-4, -74}},
+                                      {{-20, -52}},
+                                      {{-22, -40}, true}});
+    FillFlat(lp, wolf, QColor(0x5A, 0x22, 0x0A));
+  });
+  p.restore();
   // Inside: a table's edge and the back of a chair against the light.
   QPainterPath chair;
   chair.addRect(QRectF(18, -70, 8, 70));
@@ -156,6 +175,16 @@ QImage RenderDen() {
     QPainterPath root(a);
     root.cubicTo(a + QPointF(20, 10), a + QPointF(30, -6), a + QPointF(roots.Range(40, 70), 8));
     Stroke(p, root, WithAlpha(QColor(0x3A, 0x2A, 0x1C), 0.7), 3);
+  }
+  TRng tufts(53);  // tufts of darker grass over the slope
+  for (int i = 0; i < 30; ++i) {
+    const QPointF at(tufts.Range(60, 740), tufts.Range(240, 560));
+    if (std::abs(at.x() - kDoor.x()) < 150) continue;
+    for (int b = -1; b <= 1; ++b) {
+      QPainterPath blade(at);
+      blade.quadTo(at + QPointF(b * 3, -8), at + QPointF(b * 7, -14));
+      Stroke(p, blade, QColor(0x14, 0x1A, 0x12), 2);
+    }
   }
   p.restore();
   GrassTufts(p, hill, 30, 740, 90, QColor(0x1E, 0x26, 0x1A), 20, 11);
