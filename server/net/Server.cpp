@@ -230,7 +230,12 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
     last_ = TClock::now();
     if (ws_.got_text() && !closeAfterWrites_) {
       const std::string line = beast::buffers_to_string(buffer_.data());
-      if (peer_.HandleLine(line, this->shared_from_this()) == TPeerNext::Close) CloseAfterWrites();
+      if (peer_.HandleLine(line, this->shared_from_this()) == TPeerNext::Close) {
+        // Posted behind the lines the peer has just sent, so they go first.
+        closeAfterWrites_ = true;
+        net::post(ws_.get_executor(),
+                  [self = this->shared_from_this()] { self->CloseAfterWrites(); });
+      }
     }
     buffer_.consume(buffer_.size());
     Read();
@@ -261,7 +266,6 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
   }
 
   void CloseAfterWrites() {
-    closeAfterWrites_ = true;
     if (queue_.empty()) StartClose(websocket::close_code::normal);
   }
 
