@@ -99,8 +99,8 @@ TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOpti
     if (name == "--listen") {
       known = true;
       if (!SplitHostPort(value, o.Host, o.Port)) {
-        error = "--listen takes HOST:PORT, such as 127.0.0.1:8766 (got \"" + std::string(value) +
-                "\")";
+        error =
+            "--listen takes HOST:PORT, such as 127.0.0.1:8766 (got \"" + std::string(value) + "\")";
         return TOptionsResult::Error;
       }
     }

@@ -114,8 +114,10 @@ std::string FamePageHtml(const std::vector<TFameEntry>& entries) {
     for (int i = 0; i < 5; ++i) {
       if (i == 4) page += ", starter";
       if (i > 0) page += " ";
-      const bool red = ValidCard(e.Cards[i]) && (CardSuit(e.Cards[i]) == 1 || CardSuit(e.Cards[i]) == 2);
-      page += red ? "<span class=\"red\">" + CardText(e.Cards[i]) + "</span>" : CardText(e.Cards[i]);
+      const bool red =
+          ValidCard(e.Cards[i]) && (CardSuit(e.Cards[i]) == 1 || CardSuit(e.Cards[i]) == 2);
+      page +=
+          red ? "<span class=\"red\">" + CardText(e.Cards[i]) + "</span>" : CardText(e.Cards[i]);
     }
     page += "</div>\n<div class=\"facts\">" + HtmlEscape(e.Day) + " &middot; " +
             (e.IsCrib ? "crib" : "hand") + " &middot; " + GameText(e) + " &middot; " +
@@ -130,11 +132,11 @@ std::string FameJson(const std::vector<TFameEntry>& entries) {
     const TFameEntry& e = entries[i];
     out += i ? "," : "";
     out += "{\"rank\":" + std::to_string(e.Rank) + ",\"name\":\"" + JsonEscape(e.Name) +
-           "\",\"date\":\"" + JsonEscape(e.Day) + "\",\"hand\":\"" + HandText(e) +
-           "\",\"cards\":[";
+           "\",\"date\":\"" + JsonEscape(e.Day) + "\",\"hand\":\"" + HandText(e) + "\",\"cards\":[";
     for (int c = 0; c < 4; ++c) out += (c ? ",\"" : "\"") + CardText(e.Cards[c]) + "\"";
-    out += "],\"starter\":\"" + CardText(e.Cards[4]) + "\",\"crib\":" +
-           (e.IsCrib ? "true" : "false") + ",\"players\":" + std::to_string(e.Header.Players) +
+    out += "],\"starter\":\"" + CardText(e.Cards[4]) +
+           "\",\"crib\":" + (e.IsCrib ? "true" : "false") +
+           ",\"players\":" + std::to_string(e.Header.Players) +
            ",\"teams\":" + (e.Header.Teams ? "true" : "false") +
            ",\"target\":" + std::to_string(e.Header.Target) +
            ",\"muggins\":" + (e.Header.Muggins ? "true" : "false") +

@@ -27,8 +27,9 @@ CREATE TABLE IF NOT EXISTS fame (
   starter INTEGER NOT NULL, dealt_here INTEGER NOT NULL, record TEXT NOT NULL);
 )";
 
-constexpr const char* HeaderColumns = "seed = ?1 AND players = ?2 AND teams = ?3 AND "
-                                      "target = ?4 AND muggins = ?5";
+constexpr const char* HeaderColumns =
+    "seed = ?1 AND players = ?2 AND teams = ?3 AND "
+    "target = ?4 AND muggins = ?5";
 
 // A prepared statement, reset after every use.
 class TStatement {
@@ -80,10 +81,11 @@ class TSqliteFameStore : public TFameStore {
         remember_(db, "INSERT OR IGNORE INTO dealt VALUES (?1, ?2, ?3, ?4, ?5)"),
         wasDealt_(db, std::string("SELECT 1 FROM dealt WHERE ") + HeaderColumns),
         findKey_(db, "SELECT rank FROM fame WHERE record_key = ?1"),
-        insert_(db,
-                "INSERT INTO fame (record_key, name, day, seed, players, teams, target, muggins, "
-                "hand_no, is_crib, seat, c0, c1, c2, c3, starter, dealt_here, record) VALUES "
-                "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"),
+        insert_(
+            db,
+            "INSERT INTO fame (record_key, name, day, seed, players, teams, target, muggins, "
+            "hand_no, is_crib, seat, c0, c1, c2, c3, starter, dealt_here, record) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"),
         newest_(db,
                 "SELECT rank, name, day, seed, players, teams, target, muggins, hand_no, is_crib, "
                 "seat, c0, c1, c2, c3, starter, dealt_here FROM fame ORDER BY rank DESC LIMIT ?1") {
@@ -119,10 +121,10 @@ class TSqliteFameStore : public TFameStore {
     insert_.Bind(i++, key);
     insert_.Bind(i++, e.Name);
     insert_.Bind(i++, e.Day);
-    for (const int64_t v : {int64_t{e.Header.Seed}, int64_t{e.Header.Players},
-                            int64_t{e.Header.Teams}, int64_t{e.Header.Target},
-                            int64_t{e.Header.Muggins}, int64_t{e.HandNo}, int64_t{e.IsCrib},
-                            int64_t{e.Seat}})
+    for (const int64_t v :
+         {int64_t{e.Header.Seed}, int64_t{e.Header.Players}, int64_t{e.Header.Teams},
+          int64_t{e.Header.Target}, int64_t{e.Header.Muggins}, int64_t{e.HandNo}, int64_t{e.IsCrib},
+          int64_t{e.Seat}})
       insert_.Bind(i++, v);
     for (const int card : e.Cards) insert_.Bind(i++, card);
     insert_.Bind(i++, e.DealtHere);

@@ -180,8 +180,7 @@ struct TServer::TImpl : TRoomHost {
 template <class Stream>
 class TWsSession : public TMember, public std::enable_shared_from_this<TWsSession<Stream>> {
  public:
-  TWsSession(Stream&& stream, TServer::TImpl& server, std::unique_ptr<TTicket> ticket,
-             uint64_t id)
+  TWsSession(Stream&& stream, TServer::TImpl& server, std::unique_ptr<TTicket> ticket, uint64_t id)
       : ws_(std::move(stream)),
         server_(server),
         ticket_(std::move(ticket)),
@@ -192,9 +191,8 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
   uint64_t Id() const override { return id_; }
 
   void Send(TLine line) override {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), line = std::move(line)] {
-      self->Enqueue(line);
-    });
+    net::post(ws_.get_executor(),
+              [self = this->shared_from_this(), line = std::move(line)] { self->Enqueue(line); });
   }
 
   void Run(http::request<http::string_body> req) {
@@ -426,8 +424,9 @@ http::response<http::string_body> TServer::TImpl::Answer(
   } else {
     res.result(http::status::not_found);
     res.set(http::field::content_type, "text/plain; charset=utf-8");
-    res.body() = "Not found. Game clients connect to /ws; the Hall of Fame is at "
-                 "/pegloft/play/scores.\n";
+    res.body() =
+        "Not found. Game clients connect to /ws; the Hall of Fame is at "
+        "/pegloft/play/scores.\n";
   }
   res.prepare_payload();
   if (req.method() == http::verb::head) res.body().clear();
@@ -435,10 +434,9 @@ http::response<http::string_body> TServer::TImpl::Answer(
 }
 
 void TServer::TImpl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc),
-                        [this](const beast::error_code& ec, tcp::socket socket) {
-                          OnAccept(ec, std::move(socket));
-                        });
+  acceptor.async_accept(
+      net::make_strand(ioc),
+      [this](const beast::error_code& ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
 }
 
 void TServer::TImpl::OnAccept(const beast::error_code& ec, tcp::socket socket) {
@@ -510,14 +508,13 @@ bool TServer::Listen(std::string& error) {
   if (!s.options.CertFile.empty()) {
     s.tls.emplace(ssl::context::tls_server);
     s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                       ssl::context::no_tlsv1_1);
+                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
     beast::error_code ec;
     s.tls->use_certificate_chain_file(s.options.CertFile, ec);
     if (!ec) s.tls->use_private_key_file(s.options.KeyFile, ssl::context::pem, ec);
     if (ec) {
-      error = "cannot use the certificate " + s.options.CertFile + " and key " +
-              s.options.KeyFile + ": " + ec.message();
+      error = "cannot use the certificate " + s.options.CertFile + " and key " + s.options.KeyFile +
+              ": " + ec.message();
       return false;
     }
   }

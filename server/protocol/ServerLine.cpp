@@ -85,7 +85,7 @@ struct TBareCommand {
 };
 
 constexpr TBareCommand BareCommands[] = {
-    {"create", ckCreate}, {"quick", ckQuick}, {"rooms", ckRooms},     {"start", ckStart},
+    {"create", ckCreate},   {"quick", ckQuick}, {"rooms", ckRooms}, {"start", ckStart},
     {"rematch", ckRematch}, {"leave", ckLeave}, {"ping", ckPing},
 };
 

@@ -23,9 +23,9 @@ const char* StatusWord(TRoomStatus status) {
 
 // A room code as typed: letters and digits only, so it can be echoed.
 bool PlausibleCode(std::string_view code) {
-  return !code.empty() && code.size() <= 16 &&
-         std::all_of(code.begin(), code.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return !code.empty() && code.size() <= 16 && std::all_of(code.begin(), code.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 std::string Upper(std::string_view text) {
@@ -55,7 +55,9 @@ TPeer::TPeer(TLobby& lobby, TFameDesk& fame, TRoomHost& host, const TPeerLimits&
       messages_(limits.MessagesPerSecond, limits.MessageBurst),
       chat_(limits.ChatPerSecond, limits.ChatBurst) {}
 
-void TPeer::Send(const TMemberPtr& self, std::string text) { self->Send(MakeLine(std::move(text))); }
+void TPeer::Send(const TMemberPtr& self, std::string text) {
+  self->Send(MakeLine(std::move(text)));
+}
 
 TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
   if (!messages_.Take(TClock::now())) {
@@ -122,7 +124,8 @@ void TPeer::InRoom(const TCommand& c, const TMemberPtr& self) {
       break;
   }
   if (!room_) {
-    return Send(self, c.Kind == ckMove || c.Kind == ckBadMove ? "rej" : "err You are not in a room.");
+    return Send(self,
+                c.Kind == ckMove || c.Kind == ckBadMove ? "rej" : "err You are not in a room.");
   }
   switch (c.Kind) {
     case ckSeat:
@@ -202,8 +205,8 @@ void TPeer::ListRooms(const TMemberPtr& self) {
   const auto rooms = lobby_.PublicRooms(MaxListedRooms);
   Send(self, "rooms " + std::to_string(rooms.size()));
   for (const TRoomSummary& r : rooms) {
-    Send(self, "rl " + r.Code + " " + StatusWord(r.Status) + " " + std::to_string(r.Players) +
-                   " " + std::to_string(r.Seated) + " " + std::to_string(r.Watching) + " " +
+    Send(self, "rl " + r.Code + " " + StatusWord(r.Status) + " " + std::to_string(r.Players) + " " +
+                   std::to_string(r.Seated) + " " + std::to_string(r.Watching) + " " +
                    std::to_string(r.Timer) + " " + r.HostName);
   }
 }
@@ -218,7 +221,8 @@ void TPeer::JoinOrWatch(std::string_view code, std::string_view token, bool watc
 }
 
 void TPeer::Perfect(std::string_view name, const TMemberPtr& self) {
-  const TFameAnswer answer = fame_.Submit(proof_, proofTooLong_, CleanName(name), std::time(nullptr));
+  const TFameAnswer answer =
+      fame_.Submit(proof_, proofTooLong_, CleanName(name), std::time(nullptr));
   proof_.clear();
   proofTooLong_ = false;
   if (!answer.Ok) {

@@ -143,8 +143,8 @@ void TRoom::Log(const std::string& text) { host_.Log("room " + code_ + ": " + te
 
 // --- Arriving, leaving, seats and settings ---
 
-TEnterResult TRoom::Enter(const TMemberPtr& member, const std::string& name,
-                          std::string_view token, bool watch) {
+TEnterResult TRoom::Enter(const TMemberPtr& member, const std::string& name, std::string_view token,
+                          bool watch) {
   std::lock_guard lock(mutex_);
   TEnterResult result;
   if (closed_) {
@@ -350,8 +350,8 @@ void TRoom::BeginGame() {
   game_.NewGame(config_.Players, config_.Teams, to61 ? 61 : 121, SecureSeed());
   game_.Muggins = (config_.Flags & 2) != 0;
   SetSeed(aiRng_, SecureSeed());
-  host_.GameDealt(TRecordHeader{game_.Seed, game_.Players, game_.Teams, game_.Target,
-                                game_.Muggins});
+  host_.GameDealt(
+      TRecordHeader{game_.Seed, game_.Players, game_.Teams, game_.Target, game_.Muggins});
   seq_ = 0;
   history_.clear();
   pending_.reset();
@@ -374,9 +374,7 @@ void TRoom::Move(const TMemberPtr& member, int seq, const TCribMove& move) {
   Advance();
 }
 
-void TRoom::Reject(const TMemberPtr& member) {
-  member->Send(MakeLine("rej"));
-}
+void TRoom::Reject(const TMemberPtr& member) { member->Send(MakeLine("rej")); }
 
 bool TRoom::ApplyAndRelay(int seat, const TCribMove& move) {
   if (!game_.ApplyMove(seat, move)) return false;

@@ -92,8 +92,9 @@ TEST(ServerFame, ShowsEntriesOnThePageAndAsJson) {
   EXPECT_NE(json.Head.find("application/json"), std::string::npos);
   // Three Fives and the Jack of the starter's suit: the only 29.
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(json.Body, m,
-                                std::regex("\"hand\":\"5([^ ]+) 5([^ ]+) 5([^ ]+) J([^ ]+), starter 5([^\"]+)\"")))
+  ASSERT_TRUE(std::regex_search(
+      json.Body, m,
+      std::regex("\"hand\":\"5([^ ]+) 5([^ ]+) 5([^ ]+) J([^ ]+), starter 5([^\"]+)\"")))
       << json.Body;
   EXPECT_EQ(m[4], m[5]);
   EXPECT_NE(json.Body.find("\"dealtHere\":true"), std::string::npos);
@@ -121,8 +122,7 @@ TEST(ServerFame, ThePageRendersInAHeadlessBrowser) {
   const TProcessResult r = RunProcess(
       {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
        "--disable-component-update", "--disable-sync", "--no-first-run",
-       "--user-data-dir=" + dir.string(), "--window-size=412,915",
-       "--screenshot=" + shot.string(),
+       "--user-data-dir=" + dir.string(), "--window-size=412,915", "--screenshot=" + shot.string(),
        "http://127.0.0.1:" + std::to_string(server.Port()) + "/pegloft/play/scores"},
       std::chrono::seconds(120));
   ASSERT_EQ(r.ExitCode, 0) << r.Err;

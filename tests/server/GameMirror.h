@@ -8,6 +8,7 @@
 
 #include "WsTestClient.h"
 #include "rules/Crib.h"
+#include "server/protocol/ServerLine.h"
 
 namespace pegloft::server::testing {
 
@@ -43,8 +44,31 @@ struct TPlayResult {
 // answering each of its turns at once.
 template <class TStop>
 TPlayResult PlaySeat(TWsTestClient& client, TGameMirror& mirror, int seat, TStop stop,
-                     int maxLines = 20000);
+                     int maxLines = 20000) {
+  TPlayResult result;
+  int sentFor = -1;
+  for (int i = 0; i < maxLines && !mirror.Over; ++i) {
+    TCribMove move;
+    if (mirror.Started && sentFor != mirror.NextSeq && mirror.MyMove(seat, move)) {
+      client.Send("mv " + std::to_string(mirror.NextSeq) + " " + MoveText(move));
+      sentFor = mirror.NextSeq;
+      ++result.Sent;
+    }
+    const auto line = client.Read();
+    if (!line) {
+      result.Error = "no line from the server";
+      return result;
+    }
+    if (*line == "rej") ++result.Rejected;
+    if (line->rfind("timeout ", 0) == 0) ++result.Timeouts;
+    if (!mirror.Take(*line)) {
+      result.Error = mirror.Error;
+      return result;
+    }
+    if (line->rfind("mv ", 0) == 0 && stop(mirror)) return result;
+  }
+  if (!mirror.Over) result.Error = "the game did not end";
+  return result;
+}
 
 }  // namespace pegloft::server::testing
-
-#include "GameMirror.inl"

@@ -207,8 +207,8 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
   auto t = std::make_unique<TTwoPlayers>(server.Port(), "config 2 0 1 0 0 0");
   TGameMirror annView, bobView;
   const auto sixMoves = [](const TGameMirror& m) { return m.NextSeq >= 6; };
-  auto bobPart = std::async(std::launch::async,
-                            [&] { return PlaySeat(t->bob, bobView, 1, sixMoves); });
+  auto bobPart =
+      std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, sixMoves); });
   EXPECT_EQ(PlaySeat(t->ann, annView, 0, sixMoves).Error, "");
   ASSERT_EQ(bobPart.get().Error, "");
   ASSERT_EQ(annView.NextSeq, 6);
@@ -259,8 +259,7 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
     ASSERT_TRUE(finish.Take(*line)) << finish.Error;
     if (line->rfind("live ", 0) == 0) break;
   }
-  auto bobEnd = std::async(std::launch::async,
-                           [&] { return PlaySeat(t->bob, bobView, 1, Never); });
+  auto bobEnd = std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, Never); });
   EXPECT_EQ(PlaySeat(again, finish, 0, Never).Error, "");
   EXPECT_EQ(bobEnd.get().Error, "");
   EXPECT_TRUE(finish.Over);

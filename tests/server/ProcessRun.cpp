@@ -44,8 +44,7 @@ int Reap(pid_t pid, TSteady::time_point deadline) {
 
 }  // namespace
 
-TProcessResult RunProcess(const std::vector<std::string>& args,
-                          std::chrono::milliseconds timeout) {
+TProcessResult RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
   int out[2], err[2];
   TProcessResult r;
   if (pipe(out) != 0 || pipe(err) != 0) return r;

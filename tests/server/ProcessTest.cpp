@@ -101,8 +101,8 @@ TEST(ServerProcess, RefusesAPortInUse) {
       RunProcess({Bin, "--listen", "127.0.0.1:" + port, "--data", dir / "data"});
   ::close(fd);
   EXPECT_EQ(r.ExitCode, 2);
-  EXPECT_EQ(r.Err, "pegloft-server: cannot listen on 127.0.0.1:" + port +
-                       ": Address already in use\n");
+  EXPECT_EQ(r.Err,
+            "pegloft-server: cannot listen on 127.0.0.1:" + port + ": Address already in use\n");
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.

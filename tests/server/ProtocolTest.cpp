@@ -50,11 +50,11 @@ TEST(ServerProtocol, AcceptsTheClientsUpgradeRequestAsSent) {
   addr.sin_port = htons(static_cast<uint16_t>(server.Port()));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const std::string request = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" +
-                              std::to_string(server.Port()) +
-                              "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
-                              "Sec-WebSocket-Version: 13\r\n\r\n";
+  const std::string request =
+      "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
+      "Sec-WebSocket-Version: 13\r\n\r\n";
   ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
   std::string got;
   char buf[4096];
@@ -238,7 +238,9 @@ TEST(ServerProtocol, LimitsMessagesAndConnections) {
         o.MaxPerAddress = 3;
         o.MaxConnections = 3;
       },
-      [](TServer& s) { s.SetPeerLimits(TPeerLimits{5, 10, 0.5, 5}); });
+      [](TServer& s) {
+        s.SetPeerLimits(TPeerLimits{5, 10, 0.5, 5});
+      });
   // A message over the size limit ends the connection.
   TWsTestClient big(server.Port());
   ASSERT_TRUE(big.Hello("Big"));

@@ -14,20 +14,24 @@ TEST(ServerText, CleansNames) {
     const char* Out;
   } cases[] = {
       {"Ann", "Ann"},
-      {"  Ann Lee  ", "Ann\u00a0Lee"},             // one word on the wire
-      {"A\tn\x01n\x7f", "Ann"},                    // control characters go
-      {"Bo\xc2\x85" "b", "Bob"},                   // so does a C1 control (U+0085)
+      {"  Ann Lee  ", "Ann\u00a0Lee"},  // one word on the wire
+      {"A\tn\x01n\x7f", "Ann"},         // control characters go
+      {"Bo\xc2\x85"
+       "b",
+       "Bob"},  // so does a C1 control (U+0085)
       {"", "Player"},
       {" \t ", "Player"},
       {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
       {"aaaaaaaaaaaaaaaaaaa\u00e9", "aaaaaaaaaaaaaaaaaaa"},  // no half character
       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
-      {"abcdefghijklmnopqr st", "abcdefghijklmnopqr"},  // cut after a blank: none left
+      {"abcdefghijklmnopqr st", "abcdefghijklmnopqr"},   // cut after a blank: none left
       {"abcdefghijklmnopqrs t", "abcdefghijklmnopqrs"},  // cut inside the no-break space
-      {"Zo\xff\xfe" "e", "Zoe"},                                   // invalid UTF-8 dropped
-      {"\xed\xa0\x80x", "x"},                                      // a surrogate is invalid
-      {"\xc0\xafy", "y"},                                          // an overlong form too
+      {"Zo\xff\xfe"
+       "e",
+       "Zoe"},                 // invalid UTF-8 dropped
+      {"\xed\xa0\x80x", "x"},  // a surrogate is invalid
+      {"\xc0\xafy", "y"},      // an overlong form too
   };
   for (const auto& c : cases) {
     const std::string name = CleanName(c.In);
@@ -93,7 +97,7 @@ TEST(ServerLine, WritesMovesAsTheClientReadsThem) {
     TCribMove Move;
     const char* Text;
   } cases[] = {
-      {{mkDiscard, 3, -1}, "d 3 -1"}, {{mkCut, 17, -1}, "c 17"}, {{mkPlay, 2, -1}, "p 2"},
+      {{mkDiscard, 3, -1}, "d 3 -1"}, {{mkCut, 17, -1}, "c 17"},   {{mkPlay, 2, -1}, "p 2"},
       {{mkContinue, 0, -1}, "k"},     {{mkClaim, 29, -1}, "m 29"}, {{mkMuggins, 0, -1}, "g"},
   };
   for (const auto& c : cases) {

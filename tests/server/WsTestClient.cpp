@@ -28,8 +28,8 @@ std::vector<std::string> Words(std::string_view line) {
 
 std::string UpgradeRequest(int port, std::string_view key) {
   return "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
-         std::string(key) + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + std::string(key) +
+         "\r\nSec-WebSocket-Version: 13\r\n\r\n";
 }
 
 std::string MaskedFrame(int opcode, std::string_view payload) {
@@ -188,8 +188,7 @@ std::optional<std::string> TWsTestClient::Read(TMs timeout) {
   }
 }
 
-std::optional<std::string> TWsTestClient::Expect(std::string_view word, int maxLines,
-                                                 TMs timeout) {
+std::optional<std::string> TWsTestClient::Expect(std::string_view word, int maxLines, TMs timeout) {
   for (int i = 0; i < maxLines; ++i) {
     const auto line = Read(timeout);
     if (!line) return std::nullopt;
