@@ -37,6 +37,7 @@ constexpr TNumberOption NumberOptions[] = {
     {"--max-connections", &TServerOptions::MaxConnections, 1, 1000000},
     {"--max-per-address", &TServerOptions::MaxPerAddress, 1, 1000000},
     {"--idle-timeout", &TServerOptions::IdleSeconds, 1, 86400},
+    {"--message-rate", &TServerOptions::MessageRate, 1, 100000},
     {"--threads", &TServerOptions::Threads, 1, 64},
 };
 
@@ -153,6 +154,8 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --max-connections N    connections in all (default 4096)
   --max-per-address N    connections from one address (default 64)
   --idle-timeout S       close a connection silent for S seconds (default 90)
+  --message-rate N       messages a connection may send per second, in bursts
+                         of five seconds' worth (default 20)
   --threads N            worker threads (default: one per core, at most 4)
   -h, --help             show this help
   -v, --version          show the version

@@ -16,7 +16,8 @@ struct TServerOptions {
   int MaxConnections = 4096;
   int MaxPerAddress = 64;
   int IdleSeconds = 90;
-  int Threads = 0;  // 0: one per core, at most 4
+  int MessageRate = 20;  // messages per second per connection, in bursts of 5 s
+  int Threads = 0;       // 0: one per core, at most 4
 };
 
 enum class TOptionsResult { Run, Help, Version, Error };

@@ -140,6 +140,8 @@ struct TServer::TImpl : TRoomHost {
         acceptor(ioc),
         sweep(ioc) {
     admission.SetLimits(o.MaxConnections, o.MaxPerAddress);
+    limits.MessagesPerSecond = o.MessageRate;
+    limits.MessageBurst = 5.0 * o.MessageRate;
   }
 
   std::unique_ptr<TRoomTimer> MakeTimer(std::function<void()> onWake) override {

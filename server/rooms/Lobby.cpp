@@ -72,8 +72,12 @@ void TLobby::Sweep() {
 }
 
 void TLobby::Clear() {
-  std::lock_guard lock(mutex_);
-  rooms_.clear();
+  std::unordered_map<std::string, std::shared_ptr<TRoom>> rooms;
+  {
+    std::lock_guard lock(mutex_);
+    rooms.swap(rooms_);
+  }
+  for (const auto& [code, room] : rooms) room->DropEveryone();
 }
 
 std::size_t TLobby::Count() const {

@@ -62,6 +62,8 @@ void TPeer::Send(const TMemberPtr& self, std::string text) {
 TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
   if (!messages_.Take(TClock::now())) {
     if (dropped_++ == 0) Send(self, "err You are sending too much too fast: slow down.");
+    // A dropped move is refused, so that the player may send it again.
+    if (line.starts_with("mv ")) Send(self, "rej");
     return dropped_ > MaxDroppedInARow ? TPeerNext::Close : TPeerNext::Continue;
   }
   dropped_ = 0;

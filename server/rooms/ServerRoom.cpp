@@ -336,6 +336,15 @@ bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds g
   return true;
 }
 
+void TRoom::DropEveryone() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  for (TSeat& seat : seats_) seat.Member = nullptr;
+  spectators_.clear();
+  pending_.reset();
+  if (timer_) timer_->Cancel();
+}
+
 // --- The referee ---
 
 void TRoom::BeginGame() {

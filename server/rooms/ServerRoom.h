@@ -75,6 +75,9 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
 
   // The timer's wake-up: a computer's move, a timeout or the show moved on.
   void Wake();
+  // At shutdown: closes the room and lets go of every connection, which
+  // in turn holds the room.
+  void DropEveryone();
 
  private:
   struct TSeat {

@@ -251,7 +251,10 @@ TEST(ServerProtocol, LimitsMessagesAndConnections) {
   TWsTestClient flood(server.Port());
   ASSERT_TRUE(flood.Hello("Flo"));
   for (int i = 0; i < 40; ++i) flood.Send("rooms");
+  flood.Send("mv 0 k");
   EXPECT_EQ(flood.Expect("err"), "err You are sending too much too fast: slow down.");
+  // A move lost to the limit is refused, so a client may send it again.
+  EXPECT_EQ(flood.Expect("rej"), "rej");
   int answers = 0;
   for (const auto& line : flood.Skipped()) answers += line.rfind("rooms ", 0) == 0;
   while (const auto line = flood.Read(500ms)) answers += line->rfind("rooms ", 0) == 0;
