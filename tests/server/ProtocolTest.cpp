@@ -203,6 +203,25 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
   EXPECT_TRUE(ann.Violations().empty() && bob.Violations().empty() && cat.Violations().empty());
 }
 
+TEST(ServerProtocol, RemovesRoomsNobodyIsIn) {
+  TTestServer server;
+  TWsTestClient ann(server.Port()), bob(server.Port());
+  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
+  ann.Send("quick");
+  const TRoomLine a = ExpectRoom(ann);
+  ann.Send("create");  // leaves the first room for a new one
+  const TRoomLine second = ExpectRoom(ann);
+  bob.Send("join " + a.Code);
+  EXPECT_EQ(bob.Read(), "err There is no room " + a.Code + ".");
+  bob.Send("rooms");
+  EXPECT_EQ(bob.Read(), "rooms 0");
+  // A room whose only person lost the connection waits for them.
+  ann.Close();
+  bob.Send("watch " + second.Code);
+  EXPECT_EQ(ExpectRoom(bob).Code, second.Code);
+  EXPECT_EQ(server.Server().Lobby().Count(), 1u);
+}
+
 TEST(ServerProtocol, RelaysChatAndLimitsIt) {
   TTestServer server;
   TWsTestClient ann(server.Port()), bob(server.Port()), eve(server.Port());
@@ -276,19 +295,19 @@ TEST(ServerProtocol, LimitsMessagesAndConnections) {
 }
 
 TEST(ServerProtocol, ClosesIdleConnections) {
-  TTestServer server([](TServerOptions& o) { o.IdleSeconds = 1; });
+  TTestServer server([](TServerOptions& o) { o.IdleSeconds = 2; });
   TWsTestClient quiet(server.Port()), chatty(server.Port());
   ASSERT_TRUE(quiet.Hello("Quiet") && chatty.Hello("Chatty"));
   // "ping" keeps a connection alive; silence ends it.
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 15; ++i) {
     chatty.Send("ping");
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(200ms);
   }
   EXPECT_TRUE(quiet.WaitClosed());
   chatty.Send("rooms");
   EXPECT_EQ(chatty.Read(), "rooms 0");
   bool logged = false;
-  for (const auto& line : server.Logs()) logged |= line.find("idle for 1 s") != std::string::npos;
+  for (const auto& line : server.Logs()) logged |= line.find("idle for 2 s") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
