@@ -21,8 +21,8 @@ bool TCribController::IsLocalSeat(int seat) const {
 
 std::string TCribController::SeatName(int seat) const {
   if (IsLocalSeat(seat)) return "You";
-  // Online seats taken by people, and the campaign opponent's first name,
-  // arrive with the online client and the campaign flow.
+  // Online seats taken by people arrive with the online client.
+  if (!OnlineGame && CampMatch) return ShortName(GetOpponent(CampOpp));
   return "Computer";
 }
 
