@@ -24,7 +24,7 @@ constexpr double PanelWidth = 0.52;
 // Portrait: the picture's share of the band's height, by screen. Each panel
 // keeps room for its own content: a page of text, five opponents and two
 // buttons, or the shopkeeper's line and two goods.
-constexpr double PortraitPictureShare[] = {0.52, 0.40, 0.48};  // story, hub, shop
+constexpr double PortraitPictureShare[] = {0.58, 0.40, 0.48};  // story, hub, shop
 
 // The shop's goods start below the title and up to three lines of the
 // shopkeeper; each row holds a name, two lines of text and a buy button.
