@@ -335,7 +335,8 @@ void TCribController::DoAction(TAction action, int index, double x) {
       if (PerfectMs > PerfectMinTime) ClosePerfect();
       break;
     default:
-      // Room, seat and room-setting actions need the online client.
+      // The campaign's own actions; room, seat and room-setting actions need
+      // the online client.
       DoCampaignAction(action);
       break;
   }
