@@ -222,7 +222,7 @@ class ControllerTest : public ::testing::Test {
   // latest score; any other move adds none.
   void CheckScoreLines(const std::array<int, 4>& before, const std::vector<std::string>& added) {
     const TCribGame& g = *C->Game;
-    const std::regex score("(You score|[A-Z][a-z]* scores) ([0-9]+) \\((.*)\\)\\.");
+    const std::regex score("([A-Z][a-z]+ scores?) ([0-9]+) \\((.*)\\)\\.");
     int found = 0;
     for (const std::string& line : added) {
       Lines.push_back(line);
