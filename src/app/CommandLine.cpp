@@ -11,6 +11,13 @@ constexpr std::string_view Product = "Pegloft";
 constexpr std::string_view Name = "pegloft";
 }  // namespace
 
+std::string HelpWebLine(std::string_view web) {
+  while (!web.empty() && web.back() == '/') web.remove_suffix(1);
+  if (web.empty())
+    return "The Hall of Fame is on the game server you play on, at /pegloft/play/scores.\n";
+  return std::string(web) + "/" + std::string(Name) + "/\n";
+}
+
 int HandleCommandLine(int argc, const char* const* argv, std::ostream& out) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -27,7 +34,7 @@ int HandleCommandLine(int argc, const char* const* argv, std::ostream& out) {
           << '\n'
           << "Settings and the saved campaign are kept in ~/.config/" << Name
           << " (Linux) or %LOCALAPPDATA%\\" << Name << " (Windows).\n"
-          << PEGLOFT_WEB << '/' << Name << "/\n";
+          << HelpWebLine(PEGLOFT_WEB);
       return 0;
     }
   }

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace pegloft {
 
 // Examines the arguments in order; the first recognised switch decides.
 // Returns the exit code when a switch was handled, or -1 to start the game.
 int HandleCommandLine(int argc, const char* const* argv, std::ostream& out);
+
+// The last line of --help: the game's web site when the build names one (a
+// trailing "/" there gives no "//"), else where every server keeps the Hall
+// of Fame.
+std::string HelpWebLine(std::string_view web);
 
 }  // namespace pegloft

@@ -20,6 +20,7 @@
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
+#include "net/WsLink.h"
 #include "sound/CribSound.h"
 
 namespace pegloft {
@@ -109,6 +110,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormDestroy() {
   frameTimer_->stop();
+  networkTimer_->stop();
   // Paints and clicks that still arrive while Qt tears the children down must not
   // reach the freed controller.
   pbTable_->OnPaint = nullptr;
@@ -129,8 +131,8 @@ void TfrmMain::LoadIcon() {
 void TfrmMain::InstallCallbacks() {
   TCribController& c = *controller_;
   c.OnChange = [this] { ControllerChanged(); };
-  // The link factory stays unassigned until online play is built, so the menu
-  // offers no online game.
+  // With a link factory the menu offers online play.
+  c.OnMakeLink = []() -> std::unique_ptr<TNetLink> { return std::make_unique<TWsLink>(); };
   c.OnAskText = [this](int tag, const std::string& prompt, const std::string& defaultText) {
     AskText(tag, prompt, defaultText);
   };

@@ -57,5 +57,9 @@ void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The online screens: connecting, the room list and a room.
+void DrawOnline(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The chat on the table: the unread dot, or the open panel.
+void DrawChat(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
 }  // namespace pegloft

@@ -77,8 +77,8 @@ TEST_F(WindowTest, CreatedAtItsSizeWithCaptionIconAndMenu) {
   // The embedded icon with all its sizes, not the toolkit's default.
   const QList<QSize> sizes = w->windowIcon().availableSizes();
   for (int s : {16, 24, 32, 48, 64}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
-  // Without a link factory the menu offers no online game.
-  EXPECT_EQ(Region(acGoOnline), nullptr);
+  // The window makes the links, so the menu offers online play.
+  EXPECT_NE(Region(acGoOnline), nullptr);
   EXPECT_NE(Region(acMenuCampaign), nullptr);
   EXPECT_TRUE(Idle());
 }
