@@ -27,7 +27,7 @@ namespace pegloft {
 
 namespace {
 
-std::int64_t MonotonicMs() {
+std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -182,7 +182,7 @@ bool TfrmMain::FrameTimerActive() const { return frameTimer_->isActive(); }
 bool TfrmMain::NetworkTimerActive() const { return networkTimer_->isActive(); }
 
 void TfrmMain::FrameTick() {
-  const std::int64_t now = MonotonicMs();
+  const std::int64_t now = NowMs();
   ++ticks_;
   controller_->Tick(static_cast<std::int32_t>(now - lastFrame_));
   lastFrame_ = now;
@@ -198,7 +198,7 @@ void TfrmMain::NetworkPoll() {
 void TfrmMain::ControllerChanged() {
   if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
-    lastFrame_ = MonotonicMs();
+    lastFrame_ = NowMs();
     frameTimer_->start();
   }
   pbTable_->update();

@@ -20,6 +20,7 @@
 namespace pegloft {
 namespace {
 
+using testing::AnswerDialogWhenShown;
 using testing::RunEventLoop;
 using testing::RunUntil;
 
@@ -154,25 +155,6 @@ TEST_F(WindowTest, FrameTimerRunsOnlyWhileSomethingMovesAndIdleCostsNothing) {
   EXPECT_EQ(C().Sel1, card->Index);
   EXPECT_FALSE(w->FrameTimerActive());  // choosing a card moves nothing
   EXPECT_TRUE(RunUntil([&] { return w->PaintCount() > paints; }, 1000));  // but repaints
-}
-
-// Answers the input dialog when it appears inside its own modal loop.
-// Answers the next input dialog that opens; with a prompt, only a dialog that
-// asks it (a dialog just accepted can still be the active one for a moment).
-void AnswerDialogWhenShown(const std::function<void(QInputDialog&)>& answer, int* seen,
-                           const QString& prompt = QString()) {
-  auto* poll = new QTimer(qApp);
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer, seen, prompt] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    if (!prompt.isEmpty() && dialog->labelText() != prompt) return;
-    ++*seen;
-    poll->stop();
-    poll->deleteLater();
-    answer(*dialog);
-  });
-  poll->start();
 }
 
 TEST_F(WindowTest, TextRequestOpensTheDialogLaterAndAnswersWithItsTag) {
