@@ -24,6 +24,9 @@ const std::vector<std::pair<char, std::regex>> Sentences = {
     {'s', std::regex("(You score|Computer scores) [0-9]+ \\((his heels|in the play|go|last "
                      "card|the hand|the crib|muggins)\\)\\.")},
     {'h', std::regex("(Your|Computer's) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
+    {'a', std::regex("Best to give the " + Card + "( and the " + Card +
+                     ")?: -?[0-9]+\\.[0-9] points (with|against) (your|Computer's) crib\\."
+                     "( Your discard: -?[0-9]+\\.[0-9]\\.)?")},
 };
 
 char Classify(const std::string& line) {
@@ -89,6 +92,11 @@ class MatchTest : public ControllerTest {
     EXPECT_EQ(C->WinnerText(), won ? "You win!" : "Computer wins!");
     // Every counted hand is told once, after its claim in a muggins game.
     EXPECT_GE(said['h'], 1);
+    // Learning mode judges each of the local player's discards, once.
+    int localDiscards = 0;
+    for (size_t i = 0; i + 1 < g.Moves.size(); ++i)
+      localDiscards += (i == 0 || g.Moves[i - 1] == ',') && g.Moves.compare(i, 2, "0d") == 0;
+    EXPECT_EQ(said['a'], learning ? localDiscards : 0);
   }
 };
 
