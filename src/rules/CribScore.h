@@ -61,7 +61,7 @@ void ExplainHand(const THand4& hand, int starter, bool isCrib, THandExplain& exp
 std::string ExplainText(const THandExplain& explain, int maxItems);
 
 inline void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) {
-  const auto valid = [](int card) { return static_cast<unsigned>(card) < 52u; };
+  const auto valid = [](int card) -> unsigned { return static_cast<unsigned>(card) < 52u; };
   if (!(valid(hand[0]) & valid(hand[1]) & valid(hand[2]) & valid(hand[3]) & valid(starter)))
       [[unlikely]] {
     score = THandScore{};
