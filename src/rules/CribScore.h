@@ -67,24 +67,24 @@ inline void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& 
     score = THandScore{};
     return;
   }
-  using scoretable::CardKeys;
-  const scoretable::TCardKey& a = CardKeys[hand[0]];
-  const scoretable::TCardKey& b = CardKeys[hand[1]];
-  const scoretable::TCardKey& c = CardKeys[hand[2]];
-  const scoretable::TCardKey& d = CardKeys[hand[3]];
-  const scoretable::TCardKey& e = CardKeys[starter];
-  const uint32_t points = scoretable::RankEntry(a, b, c, d, e.Rank);
+  using namespace scoretable;
+  const uint32_t a = CardKeys[hand[0]];
+  const uint32_t b = CardKeys[hand[1]];
+  const uint32_t c = CardKeys[hand[2]];
+  const uint32_t d = CardKeys[hand[3]];
+  const uint32_t e = CardKeys[starter];
+  const uint32_t points = RankEntry(a, b, c, d, KeyRank(e));
   score.Fifteens = static_cast<int>(points & 0xFF);
   score.Pairs = static_cast<int>(points >> 8 & 0xFF);
   score.Runs = static_cast<int>(points >> 16 & 0xFF);
   // Four hand cards of one suit score 4 in a hand and nothing in a crib; one
   // more point, or all 5 in a crib, when the starter shares the suit.
-  const unsigned flushSuit = a.Suits & b.Suits & c.Suits & d.Suits & 0x0Fu;
+  const uint32_t flushSuit = KeySuit(a & b & c & d);
   const int four = flushSuit != 0;
-  const int five = (flushSuit & e.Suits) != 0;
+  const int five = (flushSuit & KeySuit(e)) != 0;
   score.Flush = isCrib ? 5 * five : 4 * four + five;
   // A hand Jack of the starter's suit.
-  score.Nobs = ((a.Suits | b.Suits | c.Suits | d.Suits) >> 4 & e.Suits) != 0;
+  score.Nobs = (KeyJackSuit(a | b | c | d) & KeySuit(e)) != 0;
   score.Total = static_cast<int>(points >> 24) + score.Flush + score.Nobs;
 }
 

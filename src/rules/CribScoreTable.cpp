@@ -59,7 +59,9 @@ int RankPoints(int r0, int r1, int r2, int r3, int r4) {
   if (!valid(r0) || !valid(r1) || !valid(r2) || !valid(r3) || !valid(r4)) return 0;
   // The first thirteen cards are the clubs: card r has rank r.
   const auto& keys = scoretable::CardKeys;
-  return static_cast<int>(scoretable::RankEntry(keys[r0], keys[r1], keys[r2], keys[r3], r4) >> 24);
+  const uint32_t entry =
+      scoretable::RankEntry(keys[r0], keys[r1], keys[r2], keys[r3], static_cast<uint32_t>(r4));
+  return static_cast<int>(entry >> 24);
 }
 
 }  // namespace pegloft

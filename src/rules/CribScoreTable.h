@@ -21,25 +21,25 @@ constexpr std::array<uint16_t, Ranks> RankCodes = {0,   1,    5,    21,   55,   
 constexpr int KeyCount = 4 * RankCodes[Ranks - 1] + 1;
 constexpr int RowCount = 1820;  // multisets of four ranks out of thirteen: C(16, 4)
 
-// What the scorer needs of one card. Suits: bit (suit) in the low nibble, and
-// the same bit in the high nibble when the card is a Jack.
-struct TCardKey {
-  uint16_t Code;
-  uint8_t Rank;
-  uint8_t Suits;
-};
-
-constexpr std::array<TCardKey, 52> MakeCardKeys() {
-  std::array<TCardKey, 52> keys{};
+// What the scorer needs of one card, in one word: bits 0-15 its rank's
+// code, 16-23 its rank, 24-27 its suit as a bit, 28-31 that bit again when
+// the card is a Jack. Four codes add up without a carry out of bit 15.
+constexpr std::array<uint32_t, 52> MakeCardKeys() {
+  std::array<uint32_t, 52> keys{};
   for (int card = 0; card < 52; ++card) {
-    const int suitBit = 1 << CardSuit(card);
-    const int jackBit = CardRank(card) == 10 ? suitBit << 4 : 0;
-    keys[card] = {RankCodes[CardRank(card)], static_cast<uint8_t>(CardRank(card)),
-                  static_cast<uint8_t>(suitBit | jackBit)};
+    const uint32_t suitBit = 1u << CardSuit(card);
+    const uint32_t jackBit = CardRank(card) == 10 ? suitBit : 0;
+    keys[card] = RankCodes[CardRank(card)] | static_cast<uint32_t>(CardRank(card)) << 16 |
+                 suitBit << 24 | jackBit << 28;
   }
   return keys;
 }
-inline constexpr std::array<TCardKey, 52> CardKeys = MakeCardKeys();
+inline constexpr std::array<uint32_t, 52> CardKeys = MakeCardKeys();
+
+// The parts of a key.
+constexpr uint32_t KeyRank(uint32_t key) { return key >> 16 & 0xFF; }
+constexpr uint32_t KeySuit(uint32_t key) { return key >> 24 & 0x0F; }
+constexpr uint32_t KeyJackSuit(uint32_t key) { return key >> 28; }
 
 struct TTables {
   TTables();  // counts every entry with ScoreHandDirect
@@ -57,10 +57,10 @@ inline const TTables& Tables() {
   return tables;
 }
 
-inline uint32_t RankEntry(const TCardKey& a, const TCardKey& b, const TCardKey& c,
-                          const TCardKey& d, int starterRank) {
+// The entry for a hand's four keys and the starter's rank.
+inline uint32_t RankEntry(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t starterRank) {
   const TTables& t = Tables();
-  return t.Points[t.RowOf[a.Code + b.Code + c.Code + d.Code] + starterRank];
+  return t.Points[t.RowOf[(a + b + c + d) & 0xFFFF] + starterRank];
 }
 
 }  // namespace pegloft::scoretable
