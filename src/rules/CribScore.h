@@ -82,7 +82,7 @@ inline void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& 
   const uint32_t flushSuit = KeySuit(a & b & c & d);
   const int four = flushSuit != 0;
   const int five = (flushSuit & KeySuit(e)) != 0;
-  score.Flush = isCrib ? 5 * five : 4 * four + five;
+  score.Flush = four * (isCrib ? 0 : 4) + five * (isCrib ? 5 : 1);
   // A hand Jack of the starter's suit.
   score.Nobs = (KeyJackSuit(a | b | c | d) & KeySuit(e)) != 0;
   score.Total = static_cast<int>(points >> 24) + score.Flush + score.Nobs;

@@ -50,6 +50,10 @@ TTables::TTables() : RowOf{}, Points{} {
         }
 }
 
+// 101 is the first priority a program may use; nothing else here asks for
+// one, so the table is complete before any other constructor could score.
+__attribute__((init_priority(101))) const TTables Tables;
+
 }  // namespace pegloft::scoretable
 
 namespace pegloft {

@@ -1,6 +1,6 @@
 // The tables behind ScoreHand. Fifteens, pairs and runs depend only on the
 // multiset of the five ranks, so they are counted once per multiset (by
-// ScoreHandDirect, on first use) and looked up; the flush and nobs are bit
+// ScoreHandDirect, at start-up) and looked up; the flush and nobs are bit
 // tests on suits. Inline, so the computer players' loops pay no call.
 #pragma once
 
@@ -50,17 +50,15 @@ struct TTables {
   std::array<uint32_t, RowCount * Ranks> Points;
 };
 
-// Built on the first call; C++ makes that thread-safe, and every later call
-// costs one test of the guard.
-inline const TTables& Tables() {
-  static const TTables tables;
-  return tables;
-}
+// Built before main, ahead of every other static object of the program (its
+// definition has the first initialisation priority), so no call ever finds it
+// empty and a lookup needs no guard: a guard's slow path would make every
+// caller's loop keep its values on the stack.
+extern const TTables Tables;
 
 // The entry for a hand's four keys and the starter's rank.
 inline uint32_t RankEntry(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t starterRank) {
-  const TTables& t = Tables();
-  return t.Points[t.RowOf[(a + b + c + d) & 0xFFFF] + starterRank];
+  return Tables.Points[Tables.RowOf[(a + b + c + d) & 0xFFFF] + starterRank];
 }
 
 }  // namespace pegloft::scoretable
