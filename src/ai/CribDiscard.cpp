@@ -50,29 +50,24 @@ struct TRankDraw {
 // Every multiset of `size` ranks (1 to 4), each rank no more often than it
 // has unseen cards, in increasing rank order.
 int RankDraws(const TUnseen& u, int size, std::array<TRankDraw, 1820>& draws) {
+  if (size < 1 || size > 4) return 0;
   int count = 0;
-  std::array<int, 4> ranks{};
-  // Depth-first over non-decreasing ranks; ways multiplies C(unseen, taken)
-  // as each rank's run of repeats closes.
-  auto walk = [&](auto&& self, int depth, int from) -> void {
-    if (depth == size) {
-      int64_t ways = 1;
-      for (int i = 0; i < size;) {
-        int j = i;
-        while (j < size && ranks[j] == ranks[i]) ++j;
-        ways *= Choose(u.OfRank[ranks[i]], j - i);
-        i = j;
-      }
-      if (ways > 0) draws[count++] = {ranks, ways};
-      return;
+  std::array<int, 4> ranks{};  // non-decreasing, turned like an odometer
+  while (true) {
+    int64_t ways = 1;
+    for (int i = 0; i < size;) {
+      int j = i;
+      while (j < size && ranks[j] == ranks[i]) ++j;
+      ways *= Choose(u.OfRank[ranks[i]], j - i);
+      i = j;
     }
-    for (int r = from; r < Ranks; ++r) {
-      ranks[depth] = r;
-      self(self, depth + 1, r);
-    }
-  };
-  walk(walk, 0, 0);
-  return count;
+    if (ways > 0) draws[count++] = {ranks, ways};
+    int k = size - 1;
+    while (k >= 0 && ranks[k] == Ranks - 1) --k;
+    if (k < 0) return count;
+    ++ranks[k];
+    for (int m = k + 1; m < size; ++m) ranks[m] = ranks[k];
+  }
 }
 
 // The kept hand over every starter: the sum of its show, its least and most.
