@@ -27,6 +27,15 @@ class AdviceTest : public ControllerTest {
   }
 };
 
+// "Computer" with two players; with more, the compass seats in the order
+// play goes round from you.
+std::string LocalName(int players, int seat) {
+  static const char* const Three[] = {"You", "West", "East"};
+  static const char* const Four[] = {"You", "West", "North", "East"};
+  if (players == 2) return seat == 0 ? "You" : "Computer";
+  return players == 3 ? Three[seat] : Four[seat];
+}
+
 std::string Tenths(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", value);
@@ -71,9 +80,10 @@ TEST_P(AdviceKindTest, FollowsEachLocalDiscardWithTheBestOne) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], two ? "You put two cards in the crib." : "You put a card in the crib.");
     const bool best = mine.NetSum == a.Options[0].NetSum;
+    const std::string dealerName = LocalName(k.Players, dealer);
     const std::string crib = dealer == 0 ? "with your crib"
-                             : ownCrib   ? "with Computer's crib"
-                                         : "against Computer's crib";
+                             : ownCrib   ? "with " + dealerName + "'s crib"
+                                         : "against " + dealerName + "'s crib";
     std::string expected = "Best to give " + Given(best ? mine : a.Options[0]) + ": " +
                            Tenths(a.Options[0].Net) + " points " + crib + ".";
     if (!best) expected += " Your discard: " + Tenths(mine.Net) + ".";
