@@ -408,6 +408,9 @@ class TCribController {
   void NarrateEvent();
   void NarrateShow();
   void NarrateScore();
+  // Learning mode: the best discard, worked out exactly, after the local
+  // player's own (held: that seat's cards before it).
+  void NarrateDiscardAdvice(int seat, const std::array<int, 6>& held, const TCribMove& move);
   std::string DealBannerText() const;
   std::string WinnerText() const;
   std::string SkunkText() const;

@@ -98,7 +98,10 @@ void TCribController::SubmitMove(const TCribMove& move) {
   // An online move waits for the server's echo; it is sent by the online client.
   if (OnlineGame) return;
   const std::array<int, 4> old = Game->Scores;
-  if (Game->ApplyMove(s, move)) AfterMove(old);
+  const std::array<int, 6> held = Game->Hands[s];
+  if (!Game->ApplyMove(s, move)) return;
+  AfterMove(old);
+  if (move.Kind == mkDiscard) NarrateDiscardAdvice(s, held, move);
 }
 
 void TCribController::AfterMove(const std::array<int, 4>& oldScores) {

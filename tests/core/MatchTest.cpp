@@ -30,6 +30,9 @@ const std::vector<std::pair<char, std::regex>> Sentences = {
                      "card|the hand|the crib|muggins)\\)\\.")},
     {'h',
      std::regex("(Your|" + Other + "'s) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
+    {'a', std::regex("Best to give the " + Card + "( and the " + Card +
+                     ")?: -?[0-9]+\\.[0-9] points (with|against) (your|" + Other +
+                     "'s) crib\\.( Your discard: -?[0-9]+\\.[0-9]\\.)?")},
 };
 
 // Who sits where in a local game: you are South, the others follow in the
@@ -106,6 +109,11 @@ class MatchTest : public ControllerTest {
     EXPECT_EQ(C->WinnerText(), won ? "You win!" : LocalName(g.Players, g.Winner) + " wins!");
     // Every counted hand is told once, after its claim in a muggins game.
     EXPECT_GE(said['h'], 1);
+    // Learning mode judges each of the local player's discards, once.
+    int localDiscards = 0;
+    for (size_t i = 0; i + 1 < g.Moves.size(); ++i)
+      localDiscards += (i == 0 || g.Moves[i - 1] == ',') && g.Moves.compare(i, 2, "0d") == 0;
+    EXPECT_EQ(said['a'], learning ? localDiscards : 0);
   }
 };
 
