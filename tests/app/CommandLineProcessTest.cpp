@@ -7,9 +7,12 @@
 #include <QStringList>
 
 #include "PegloftVersion.h"
+#include "app/QtTestApp.h"
 
 namespace pegloft {
 namespace {
+
+using testing::PatienceMs;
 
 struct TRun {
   int Code = -1;
@@ -27,7 +30,7 @@ TRun RunProgram(const QStringList& args) {
   env.insert("QT_QPA_PLATFORM", "xcb");
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(PEGLOFT_BINARY), args);
-  EXPECT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(p.waitForFinished(PatienceMs));
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
@@ -88,11 +91,11 @@ TEST(ProgramProcess, WithoutSwitchesTheWindowRunsUntilClosed) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(PEGLOFT_BINARY), {QStringLiteral("some-file")});
-  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(p.waitForStarted(PatienceMs));
   EXPECT_FALSE(p.waitForFinished(1500));  // still running: the event loop is up
   EXPECT_EQ(p.state(), QProcess::Running);
   p.terminate();
-  p.waitForFinished(5000);
+  p.waitForFinished(PatienceMs);
   EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
