@@ -207,17 +207,33 @@ TEST_F(ShowTest, LearningAZeroHandSaysSoAndLightsNothing) {
   EXPECT_TRUE(Lit().empty());
 }
 
-TEST_F(ShowTest, LearningShowsWhatAShortClaimMissed) {
+// Only a short claim is missed: a full claim, and a game without muggins,
+// draw no red line under the explanation.
+TEST_F(ShowTest, LearningShowsWhatAShortClaimMissedAndNothingElse) {
   Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
-  c.Game->Muggins = true;
-  c.Game->Claimed = 3;
   Learn(60000);
-  Paint();
   const int total = c.Explain.Total;
-  const TCall* red = g.Text("Claimed 3, " + std::to_string(total - 3) + " missed");
-  ASSERT_NE(red, nullptr);
-  EXPECT_EQ(red->Color, ColRed);
-  EXPECT_DOUBLE_EQ(red->Size, 13);
+  ASSERT_GT(total, 3);
+  const struct {
+    bool Muggins;
+    int Claimed;
+    bool Red;
+  } cases[] = {{true, 3, true}, {true, 0, true}, {true, total, false}, {false, total, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "muggins " << k.Muggins << " claimed " << k.Claimed);
+    c.Game->Muggins = k.Muggins;
+    c.Game->Claimed = k.Claimed;
+    Paint();
+    const auto red = g.Where([](const TCall& x) { return x.Color == ColRed; });
+    if (!k.Red) {
+      EXPECT_TRUE(red.empty());
+      continue;
+    }
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(red[0].Text, "Claimed " + std::to_string(k.Claimed) + ", " +
+                               std::to_string(total - k.Claimed) + " missed");
+    EXPECT_DOUBLE_EQ(red[0].Size, 13);
+  }
 }
 
 TEST_F(ShowTest, CardsAndStarterStandInARowWithTheStarterSetApart) {

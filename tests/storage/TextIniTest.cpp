@@ -57,6 +57,10 @@ TEST(TextIni, LineCases) {
       {"[a=b", TEntry{"s", "[a", "b"}},  // not a header: no closing bracket
       {"k=v\r", TEntry{"s", "k", "v"}},
       {"k=caf\xc3\xa9", TEntry{"s", "k", "caf\xc3\xa9"}},  // UTF-8 bytes are not trimmed
+      // Values are stored exactly: quotes are part of them.
+      {"k=\"a b\"", TEntry{"s", "k", "\"a b\""}},
+      {"k='x'", TEntry{"s", "k", "'x'"}},
+      {"k=\"", TEntry{"s", "k", "\""}},
       {" = x", std::nullopt},
       {"no equals", std::nullopt},
       {"; k=v", std::nullopt},
@@ -94,6 +98,14 @@ TEST(TextIni, KeysBeforeAnyHeaderGoUnderEmptyBrackets) {
   const TTextIni ini = Parse("top=1\n[a]\nk=v\n");
   EXPECT_EQ(ini.ToText(), "[]\ntop=1\n[a]\nk=v\n");
   EXPECT_EQ(Entries(Parse(ini.ToText())), Entries(ini));
+
+  // "[]" after a named section starts the empty-named one again: its keys
+  // do not join the section before it.
+  const TTextIni back = Parse("[a]\nk=v\n[]\ntop=1\n[ ]\nlow=2\n");
+  EXPECT_EQ(Entries(back),
+            (std::vector<TEntry>{{"a", "k", "v"}, {"", "top", "1"}, {"", "low", "2"}}));
+  EXPECT_EQ(back.Sections, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(back.ReadString("a", "top", "none"), "none");
 }
 
 TEST(TextIni, LoadFromTextDiscardsEarlierContents) {
