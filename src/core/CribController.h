@@ -364,6 +364,15 @@ class TCribController {
   void PrepareExplain();
   bool IsExplaining() const;
   int ExplainStep() const;
+  // The game ended on a count of the show (a hand, a crib, muggins): that
+  // count is still told, explained and celebrated.
+  bool EndedByShow() const;
+  // A hand of the show is on the table: the show itself, or the count that ended the game.
+  bool CountingShow() const;
+  // Learning mode is still telling the count item by item.
+  bool ExplainRunning() const;
+  // Whether the table shows the show panel (instead of the result at the end).
+  bool ShowPanelVisible() const;
   bool IsCampaignMatch() const { return CampMatch; }
 
   // --- Narration ---

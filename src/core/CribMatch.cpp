@@ -189,7 +189,7 @@ THand4 TCribController::ShowHand() const {
 }
 
 void TCribController::PrepareExplain() {
-  if (Game->Phase != phShow || CurrentShowKey() == ExplainKey) return;
+  if (!CountingShow() || CurrentShowKey() == ExplainKey) return;
   ExplainKey = CurrentShowKey();
   ExplainMs = 0;
   ExplainShown = 0;
@@ -197,8 +197,23 @@ void TCribController::PrepareExplain() {
 }
 
 bool TCribController::IsExplaining() const {
-  return ConfigLearning && Game->Phase == phShow && ExplainKey == CurrentShowKey();
+  return ConfigLearning && CountingShow() && ExplainKey == CurrentShowKey();
 }
+
+bool TCribController::EndedByShow() const {
+  const TCribGame& g = *Game;
+  if (!g.IsOver() || g.Winner < 0) return false;
+  const std::string& r = g.LastScoreReason;
+  return r == "the hand" || r == "the crib" || r == "muggins";
+}
+
+bool TCribController::CountingShow() const { return Game->Phase == phShow || EndedByShow(); }
+
+bool TCribController::ExplainRunning() const {
+  return IsExplaining() && ExplainMs < (Explain.Count + 1) * ExplainStepTime;
+}
+
+bool TCribController::ShowPanelVisible() const { return Game->Phase == phShow || ExplainRunning(); }
 
 int TCribController::ExplainStep() const {
   const int n = static_cast<int>(std::trunc(ExplainMs / ExplainStepTime)) + 1;
@@ -217,7 +232,9 @@ void TCribController::Tick(int ms) {
   if (DealBannerMs > 0) DealBannerMs = std::max(0.0, DealBannerMs - ms);
 
   const TCribGame& g = *Game;
-  if (g.IsOver() && (Mode == mdPlaying || Mode == mdOver)) {
+  // The end of the game waits for a celebration or a count still being told.
+  const bool ending = PerfectMs >= 0 || ExplainRunning();
+  if (g.IsOver() && (Mode == mdPlaying || Mode == mdOver) && !ending) {
     if (OverStarted) {
       if (OverMs < OverSceneTime) OverMs += ms;
     } else {
@@ -235,7 +252,7 @@ void TCribController::Tick(int ms) {
     OverStarted = false;
   }
 
-  if (ConfigLearning && g.Phase == phShow) {
+  if (ConfigLearning && CountingShow()) {
     PrepareExplain();  // now explaining this very hand
     ExplainMs += ms;
     const int n = ExplainStep();  // 0 for a hand with nothing to tell
@@ -260,7 +277,7 @@ void TCribController::Tick(int ms) {
 bool TCribController::IsAnimating() const {
   if (PerfectMs >= 0 || ScoreAnimSide >= 0 || DealBannerMs > 0 || ComputerShouldAct()) return true;
   if (SkunkedSide() >= 0 && (!OverStarted || OverMs < OverSceneTime)) return true;
-  return IsExplaining() && ExplainMs < (Explain.Count + 1) * ExplainStepTime;
+  return ExplainRunning();
 }
 
 }  // namespace pegloft

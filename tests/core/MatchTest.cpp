@@ -58,20 +58,16 @@ class MatchTest : public ControllerTest {
     EXPECT_GE(g.Winner, 0);
     std::map<char, int> said;
     int onePoint = 0, morePoints = 0;
-    size_t lastScore = 0;
-    for (size_t i = 0; i < Lines.size(); ++i)
-      if (Classify(Lines[i]) == 's') lastScore = i;
     for (size_t i = 0; i < Lines.size(); ++i) {
       const std::string& line = Lines[i];
       const char kind = Classify(line);
       EXPECT_NE(kind, '?') << "unexpected narration: " << line;
       ++said[kind];
       if (kind == 's') {
-        // Learning mode counts the show aloud itself; a count that ends the
-        // game is no longer at the show and sounds like any score.
-        const bool silent = learning && i != lastScore &&
-                            (line.find("(the hand)") != std::string::npos ||
-                             line.find("(the crib)") != std::string::npos);
+        // Learning mode counts the show aloud itself, also a count that
+        // ends the game.
+        const bool silent = learning && (line.find("(the hand)") != std::string::npos ||
+                                         line.find("(the crib)") != std::string::npos);
         if (!silent) ++(ScorePoints(line) == 1 ? onePoint : morePoints);
       }
     }

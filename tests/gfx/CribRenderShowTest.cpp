@@ -236,6 +236,33 @@ TEST_F(ShowTest, LearningShowsWhatAShortClaimMissedAndNothingElse) {
   }
 }
 
+// A count that wins the game, told in learning mode, keeps its panel until
+// the telling ends; only then does the result take the play area.
+TEST_F(ShowTest, AWinningCountToldInLearningModeComesBeforeTheResult) {
+  Learn(0);
+  TCribGame& game = *c.Game;
+  game.Scores[0] = 121;
+  game.Winner = 0;
+  game.Phase = phOver;
+  game.LastScoreReason = "the hand";
+  c.Mode = mdOver;
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    c.ExplainMs = told ? (c.Explain.Count + 1) * 950.0 : 0;
+    g.Clear();
+    DrawScreen(g, c);
+    EXPECT_EQ(Has("Your hand"), !told);
+    EXPECT_EQ(Has("You win!"), told);
+  }
+  // A game won in the play has no count to tell: the result shows at once.
+  game.LastScoreReason = "in the play";
+  c.ExplainMs = 0;
+  g.Clear();
+  DrawScreen(g, c);
+  EXPECT_FALSE(Has("Your hand"));
+  EXPECT_TRUE(Has("You win!"));
+}
+
 TEST_F(ShowTest, CardsAndStarterStandInARowWithTheStarterSetApart) {
   struct TCase {
     bool Crib;
