@@ -106,10 +106,16 @@ void TCribController::AfterMove(const std::array<int, 4>& oldScores) {
   NarrateEvent();
   NarrateShow();
 
+  // The peg that glides is the one the score sentence names; when one move
+  // scores for two sides (the last card, then the first count of the show),
+  // the other side's peg jumps.
   int side = -1;
   for (int i = 0; i < g.SideCount(); ++i) {
     if (g.Scores[i] != oldScores[i]) side = i;
   }
+  if (const int told = g.LastScoreSeat >= 0 ? g.SideOf(g.LastScoreSeat) : -1;
+      told >= 0 && told < g.SideCount() && g.Scores[told] != oldScores[told])
+    side = told;
   if (side >= 0) {
     NarrateScore();
     ScoreAnimSide = side;

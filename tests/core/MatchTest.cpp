@@ -346,6 +346,38 @@ TEST_F(MatchTest, FrameTimerRestsWhileTheLocalPlayerDecides) {
   EXPECT_EQ(C->DisplayedScore(side), C->Game->Scores[side]);
 }
 
+// The last card and the first count of the show score for two sides in one
+// move: the peg that glides is the one the narration's score sentence names,
+// and the other side's peg is already where its score is.
+TEST_F(MatchTest, OneMoveScoringForTwoSidesGlidesThePegTheNarrationNames) {
+  int both = 0, lowerSideTold = 0;
+  for (unsigned seed = 1; seed <= 12 && lowerSideTold == 0; ++seed) {
+    SCOPED_TRACE(seed);
+    Make(1100, 760, seed);
+    StartMatch(2);
+    for (int step = 0; step < 20000 && C->Mode == mdPlaying; ++step) {
+      const TCribGame& g = *C->Game;
+      const std::array<int, 4> before = g.Scores;
+      if (C->ComputerShouldAct())
+        C->Tick(650);
+      else
+        HumanStep();
+      ASSERT_FALSE(HasFatalFailure());
+      if (g.Scores[0] == before[0] || g.Scores[1] == before[1]) continue;
+      ++both;
+      const int told = g.SideOf(g.LastScoreSeat);
+      const int other = 1 - told;
+      if (told < other) ++lowerSideTold;
+      EXPECT_EQ(C->ScoreAnimSide, told) << g.Moves;
+      EXPECT_EQ(C->ScoreAnimFrom, before[told]);
+      EXPECT_EQ(C->ScoreAnimTo, g.Scores[told]);
+      EXPECT_EQ(C->DisplayedScore(other), g.Scores[other]);
+    }
+  }
+  EXPECT_GT(both, 0);
+  EXPECT_GT(lowerSideTold, 0) << "no move where the named side was not the last to change";
+}
+
 TEST_F(MatchTest, CutAtTheDecksEdges) {
   // Restart until the local player is the one to cut.
   StartMatch(2);
