@@ -169,6 +169,11 @@ void TCribController::BackToMenu() {
   Changed();
 }
 
+void TCribController::ResumeLocalMatch() {
+  Game = LocalGame.get();
+  Mode = LocalGame->IsOver() ? mdOver : mdPlaying;
+}
+
 void TCribController::DoAction(TAction action, int index, double x) {
   StatusText.clear();
   CheatBuffer.clear();
@@ -203,8 +208,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acBackToMenu:
       if (OnlineGame) LeaveOnlineGame();
       if (ResumeLocal) {
-        Game = LocalGame.get();
-        Mode = mdPlaying;
+        ResumeLocalMatch();
       } else {
         BackToMenu();
       }

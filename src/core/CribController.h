@@ -330,6 +330,8 @@ class TCribController {
   static std::string SanitizeName(const std::string& s);
   int NewSeed();
   void BackToMenu();
+  // Shows the local match in LocalGame again: its table, or its result when it is over.
+  void ResumeLocalMatch();
   // Gives the menu back its own skill after a campaign match borrowed it.
   void RestoreSkill();
   // The menu's own skill (0 easy, 1 normal), even while a campaign match borrows ConfigSkill.
