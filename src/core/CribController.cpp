@@ -126,10 +126,16 @@ void TCribController::AnswerText(int tag, const std::string& text) {
 
 std::string TCribController::SanitizeName(const std::string& s) {
   std::string t = TrimBlanks(s);
-  if (t.size() > MaxNameBytes) t.resize(MaxNameBytes);
+  if (t.size() > MaxNameBytes) {
+    // Back to the start of a UTF-8 character the cut would split, so no lone
+    // lead byte is left at the end.
+    size_t n = MaxNameBytes;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    t.resize(n);
+  }
   std::string out;
-  for (char c : t) {
-    if (static_cast<unsigned char>(c) >= 32) out += c;
+  for (const char c : t) {
+    if (!IsControlByte(c)) out += c;
   }
   return out.empty() ? "Player" : out;
 }

@@ -19,8 +19,7 @@ const char* const NamePrompt =
 std::string CleanName(const std::string& text) {
   std::string out;
   for (const char ch : text) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    if (u >= 32 && u != 127) out += ch;
+    if (!IsControlByte(ch)) out += ch;
   }
   return TrimBlanks(out);
 }

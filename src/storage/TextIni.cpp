@@ -33,7 +33,7 @@ void NoteSection(std::vector<std::string>& sections, const std::string& name) {
 // Strips every control character and space from both ends (this also takes
 // the CR of a CR LF line); bytes of UTF-8 sequences are kept.
 std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  const auto blank = [](char c) { return c == ' ' || IsControlByte(c); };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;

@@ -40,8 +40,14 @@ class TTextIni {
   int FindEntry(const std::string& section, const std::string& key) const;
 };
 
-// s without the spaces and control characters (bytes up to 32) at either end,
-// trimmed as the store trims its lines, keys and values.
+// A byte below 32 or DEL (127).
+constexpr bool IsControlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 32 || u == 127;
+}
+
+// s without the spaces and control characters (bytes up to 32, and DEL) at
+// either end, trimmed as the store trims its lines, keys and values.
 std::string TrimBlanks(std::string_view s);
 
 // $XDG_CONFIG_HOME/pegloft/ (when set to an absolute path), else
