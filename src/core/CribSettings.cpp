@@ -3,6 +3,7 @@
 // worth keeping. A hand-edited file can never put the menu into a state it
 // does not offer: such values fall back to the defaults.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,49 @@ namespace pegloft {
 namespace {
 
 constexpr const char* SettingsFile = "settings.ini";
+
+// The blocked names are one value joined with ",". When a name holds a comma
+// or a backslash, both are escaped with a backslash and the value starts with
+// "," to say so: no value without escapes ever started with a comma, so every
+// file written before escapes existed reads as it always did.
+constexpr char BlockSeparator = ',';
+constexpr char BlockEscape = '\\';
+
+bool NeedsEscape(const std::string& name) { return name.find_first_of(",\\") != std::string::npos; }
+
+std::string JoinBlocked(const std::array<std::string, MaxBlocked>& names, int count) {
+  const bool escaped = std::any_of(names.begin(), names.begin() + count, NeedsEscape);
+  std::string out = escaped ? "," : "";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += BlockSeparator;
+    for (const char c : names[i]) {
+      if (escaped && (c == BlockSeparator || c == BlockEscape)) out += BlockEscape;
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Calls add with every piece of the value, unescaped when the value is.
+template <typename Add>
+void SplitBlocked(std::string_view value, Add add) {
+  const bool escaped = !value.empty() && value.front() == BlockSeparator;
+  std::string piece;
+  for (size_t i = escaped ? 1 : 0; i < value.size(); ++i) {
+    const char c = value[i];
+    const bool next = i + 1 < value.size();
+    if (escaped && c == BlockEscape && next &&
+        (value[i + 1] == BlockSeparator || value[i + 1] == BlockEscape)) {
+      piece += value[++i];
+    } else if (c == BlockSeparator) {
+      add(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  add(piece);
+}
 
 }  // namespace
 
@@ -45,15 +89,11 @@ void TCribController::LoadSettings() {
   const int perfect = ini.ReadInteger("records", "perfect", 0);
   PerfectCount = perfect >= 0 ? perfect : 0;
 
-  const std::string list = ini.ReadString("online", "blocked", "");
-  std::string_view rest = list;
   BlockedCount = 0;
-  while (!rest.empty() && BlockedCount < MaxBlocked) {
-    const size_t end = std::min(rest.find(','), rest.size());
-    const std::string piece = TrimBlanks(rest.substr(0, end));
-    if (!piece.empty()) Blocked[BlockedCount++] = piece;
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
+  SplitBlocked(ini.ReadString("online", "blocked", ""), [this](const std::string& piece) {
+    std::string name = TrimBlanks(piece);
+    if (!name.empty() && BlockedCount < MaxBlocked) Blocked[BlockedCount++] = std::move(name);
+  });
 }
 
 void TCribController::SaveSettings() {
@@ -71,9 +111,7 @@ void TCribController::SaveSettings() {
   SaveCampaign(Campaign, ini);
   ini.WriteInteger("records", "perfect", PerfectCount);
   ini.WriteBool("online", "chatmuted", ChatMuted);
-  std::string blocked;
-  for (int i = 0; i < BlockedCount; ++i) blocked += (i > 0 ? "," : "") + Blocked[i];
-  ini.WriteString("online", "blocked", blocked);
+  ini.WriteString("online", "blocked", JoinBlocked(Blocked, BlockedCount));
   // A failed write leaves the values in memory; there is nobody to tell.
   WriteFileAtomic(ConfigPath(SettingsFile), ini.ToText());
 }

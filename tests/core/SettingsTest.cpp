@@ -157,6 +157,35 @@ TEST_F(SettingsTest, BlockedNamesAreTrimmedAndLimited) {
   EXPECT_EQ(C->Blocked[23], "n23");
 }
 
+// A blocked name holding a comma or a backslash comes back whole after a
+// restart; lists of plain names are written, and read, as they always were.
+TEST_F(SettingsTest, BlockedNamesWithCommasAndBackslashesSurviveARestart) {
+  const std::vector<std::string> names[] = {
+      {"Ann,Lee", "Bob"}, {"C:\\", "D\\,E", "\\\\"}, {",", "Zed"}, {"Ann", "Bob"}};
+  for (const auto& list : names) {
+    SCOPED_TRACE(::testing::PrintToString(list));
+    Make();
+    for (const std::string& n : list) C->SetBlocked(n, true);
+    Make();
+    ASSERT_EQ(C->BlockedCount, static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(C->Blocked[i], list[i]);
+    for (const std::string& n : list) C->SetBlocked(n, false);
+  }
+  EXPECT_NE(SettingsText().find("blocked=\n"), std::string::npos);
+  Make();
+  C->SetBlocked("Ann", true);
+  C->SetBlocked("Bob", true);
+  EXPECT_NE(SettingsText().find("blocked=Ann,Bob\n"), std::string::npos);
+
+  // Files written before names were escaped: a backslash is part of a name.
+  WriteSettings("[online]\nblocked=Ann\\,Bob\\\\x,\\\n");
+  Make();
+  ASSERT_EQ(C->BlockedCount, 3);
+  EXPECT_EQ(C->Blocked[0], "Ann\\");
+  EXPECT_EQ(C->Blocked[1], "Bob\\\\x");
+  EXPECT_EQ(C->Blocked[2], "\\");
+}
+
 TEST_F(SettingsTest, UnwritableDirectoryLeavesTheProgramRunning) {
   // The configuration directory is a file: every save fails quietly.
   std::filesystem::remove_all(ConfigDir + "/pegloft");
