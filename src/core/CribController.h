@@ -182,6 +182,8 @@ constexpr int MaxBlocked = 24;
 constexpr int MaxCandidates = 8;
 constexpr int MaxChatLines = 24;
 constexpr int MaxStoryPages = 10;
+// The count of perfect hands stops here instead of wrapping round.
+constexpr int MaxPerfectCount = 999999;
 
 // Clocks of the table, in milliseconds.
 constexpr double DealBannerTime = 1400;
@@ -399,6 +401,9 @@ class TCribController {
   // --- Settings (settings.ini) ---
   void LoadSettings();
   void SaveSettings();
+  // settings.ini exists but could not be read: this run plays with defaults
+  // and never overwrites it.
+  bool SettingsUnreadable = false;
 
   // --- Online queries (answer "nothing" until an online client exists) ---
   bool EnsureClient();

@@ -38,7 +38,7 @@ void TCribController::OnPerfectHand(int seat, bool isCrib, const THand4& cards) 
   // A crib counted for the local player is the local player's deal, so the
   // seat decides for hands and cribs alike.
   if (IsLocalSeat(seat)) {
-    ++PerfectCount;
+    if (PerfectCount < MaxPerfectCount) ++PerfectCount;
     SaveSettings();
     if (!Watching) {
       // The game's record so far proves the hand; a later 29 replaces it.

@@ -4,6 +4,7 @@
 // does not offer: such values fall back to the defaults.
 #include <algorithm>
 #include <array>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,17 @@ void SplitBlocked(std::string_view value, Add add) {
 }  // namespace
 
 void TCribController::LoadSettings() {
-  std::string text;
-  if (!ReadFileText(ConfigPath(SettingsFile), text)) return;
+  const std::string path = ConfigPath(SettingsFile);
+  std::string text, why;
+  const TReadStatus status = ReadFileStatus(path, text, &why);
+  if (status == rsUnreadable) {
+    // The player's coins and records may be in there: only a missing file is
+    // ever made from defaults.
+    SettingsUnreadable = true;
+    std::cerr << "pegloft: cannot read " << path << " (" << why
+              << "); playing with the default settings and leaving the file as it is\n";
+  }
+  if (status != rsRead) return;
   TTextIni ini;
   ini.LoadFromText(text);
 
@@ -87,7 +97,7 @@ void TCribController::LoadSettings() {
 
   LoadCampaign(Campaign, ini);
   const int perfect = ini.ReadInteger("records", "perfect", 0);
-  PerfectCount = perfect >= 0 ? perfect : 0;
+  PerfectCount = std::clamp(perfect, 0, MaxPerfectCount);
 
   BlockedCount = 0;
   SplitBlocked(ini.ReadString("online", "blocked", ""), [this](const std::string& piece) {
@@ -97,6 +107,7 @@ void TCribController::LoadSettings() {
 }
 
 void TCribController::SaveSettings() {
+  if (SettingsUnreadable) return;
   TTextIni ini;
   ini.WriteString("player", "name", PlayerName);
   ini.WriteString("player", "server", ServerText);
