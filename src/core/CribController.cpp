@@ -137,6 +137,9 @@ std::string TCribController::SanitizeName(const std::string& s) {
   for (const char c : t) {
     if (!IsControlByte(c)) out += c;
   }
+  // The cut may end on a blank, which the file would lose: the name is the
+  // same after a restart only without it.
+  out = TrimBlanks(out);
   return out.empty() ? "Player" : out;
 }
 

@@ -401,6 +401,9 @@ class TCribController {
   // --- Settings (settings.ini) ---
   void LoadSettings();
   void SaveSettings();
+  // The parsing and writing halves of the two, without the file.
+  void LoadSettingsText(const std::string& text);
+  std::string SettingsFileText() const;
   // settings.ini exists but could not be read: this run plays with defaults
   // and never overwrites it.
   bool SettingsUnreadable = false;

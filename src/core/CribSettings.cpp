@@ -73,7 +73,10 @@ void TCribController::LoadSettings() {
     std::cerr << "pegloft: cannot read " << path << " (" << why
               << "); playing with the default settings and leaving the file as it is\n";
   }
-  if (status != rsRead) return;
+  if (status == rsRead) LoadSettingsText(text);
+}
+
+void TCribController::LoadSettingsText(const std::string& text) {
   TTextIni ini;
   ini.LoadFromText(text);
 
@@ -108,6 +111,11 @@ void TCribController::LoadSettings() {
 
 void TCribController::SaveSettings() {
   if (SettingsUnreadable) return;
+  // A failed write leaves the values in memory; there is nobody to tell.
+  WriteFileAtomic(ConfigPath(SettingsFile), SettingsFileText());
+}
+
+std::string TCribController::SettingsFileText() const {
   TTextIni ini;
   ini.WriteString("player", "name", PlayerName);
   ini.WriteString("player", "server", ServerText);
@@ -123,8 +131,7 @@ void TCribController::SaveSettings() {
   ini.WriteInteger("records", "perfect", PerfectCount);
   ini.WriteBool("online", "chatmuted", ChatMuted);
   ini.WriteString("online", "blocked", JoinBlocked(Blocked, BlockedCount));
-  // A failed write leaves the values in memory; there is nobody to tell.
-  WriteFileAtomic(ConfigPath(SettingsFile), ini.ToText());
+  return ini.ToText();
 }
 
 }  // namespace pegloft

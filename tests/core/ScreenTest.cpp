@@ -244,6 +244,7 @@ TEST_F(ControllerTest, NamesAreCutAtACharacterBoundaryAndLoseEveryControlCharact
       {a18 + "\xe2\x82\xac", a18},           // 3 bytes, two of them past the cut
       {a17 + "\xf0\x9f\x98\x80z", a17},      // 4 bytes, one past the cut
       {"Zo\xc3\xab", "Zo\xc3\xab"},
+      {a19 + " b", a19},  // no blank left at the end of the cut
       {"\x7f"
        "Ann\x7f",
        "Ann"},
