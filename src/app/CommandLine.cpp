@@ -18,12 +18,22 @@ std::string HelpWebLine(std::string_view web) {
   return std::string(web) + "/" + std::string(Name) + "/\n";
 }
 
-int HandleCommandLine(int argc, const char* const* argv, std::ostream& out) {
+namespace {
+
+int Written(std::ostream& out, std::ostream& err) {
+  if (out.flush()) return 0;
+  err << Name << ": cannot write to standard output\n";
+  return 1;
+}
+
+}  // namespace
+
+int HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--version" || arg == "-v" || arg == "-V") {
       out << Product << ' ' << PEGLOFT_VERSION << '\n';
-      return 0;
+      return Written(out, err);
     }
     if (arg == "--help" || arg == "-h" || arg == "-?") {
       out << Product << ' ' << PEGLOFT_VERSION << ": cribbage for two, three or four players.\n"
@@ -35,7 +45,7 @@ int HandleCommandLine(int argc, const char* const* argv, std::ostream& out) {
           << "Settings and the saved campaign are kept in ~/.config/" << Name
           << " (Linux) or %LOCALAPPDATA%\\" << Name << " (Windows).\n"
           << HelpWebLine(PEGLOFT_WEB);
-      return 0;
+      return Written(out, err);
     }
   }
   return -1;

@@ -254,9 +254,8 @@ void TCribController::LeaveOnlineGame() {
   Watching = false;
   Notice.clear();
   if (ResumeLocal) {
-    Game = LocalGame.get();
+    ResumeLocalMatch();
     GameInProgress = true;
-    Mode = mdPlaying;
   } else {
     GameInProgress = false;
     Mode = mdMenu;

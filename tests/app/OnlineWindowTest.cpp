@@ -17,10 +17,8 @@ namespace pegloft {
 namespace {
 
 using testing::AnswerDialogWhenShown;
+using testing::PatienceMs;
 using testing::RunUntil;
-
-// Generous: a busy machine running the sanitizer build.
-constexpr int WaitMs = 60000;
 
 class OnlineWindowTest : public ::testing::Test {
  protected:
@@ -81,13 +79,15 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
       },
       &seen, QStringLiteral("Server (host:port)"));
   Click(RegionStarting("Server: "));
-  ASSERT_TRUE(RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, WaitMs));
+  ASSERT_TRUE(
+      RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, PatienceMs));
   ASSERT_NE(Region("Server: " + Server.Address()), nullptr);
 
   Click(Region("Create a room"));
   EXPECT_TRUE(w->NetworkTimerActive());
-  ASSERT_TRUE(RunUntil(
-      [&] { return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave"); }, WaitMs))
+  ASSERT_TRUE(
+      RunUntil([&] { return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave"); },
+               PatienceMs))
       << C().ClientError() << "\n"
       << Server.Log();
   const std::string code = C().Client->RoomCode;
@@ -101,7 +101,7 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
   DrawScreen(drawn, C());
   const testing::TCall* title = drawn.Text("Room " + code);
   ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, WaitMs));
+  ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, PatienceMs));
   w->PaintBox().repaint();
   const QImage shot = w->Bitmap();
   shot.save(QStringLiteral("window-online-room.png"));
