@@ -315,6 +315,7 @@ void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   DrawNotice(g, c, layout);
   DrawChat(g, c, layout);
   DrawRegions(g, c, true);
+  DrawChatDot(g, c, layout);
   if (c.PerfectMs >= 0) DrawPerfectHand(g, c, layout);
 }
 

@@ -59,7 +59,10 @@ void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout
 void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout);
 // The online screens: connecting, the room list and a room.
 void DrawOnline(TGfx& g, const TCribController& c, const TCribLayout& layout);
-// The chat on the table: the unread dot, or the open panel.
+// The chat panel on the table, when open (drawn before the regions, which
+// hold its buttons).
 void DrawChat(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The unread dot on the closed chat's button (drawn after the regions).
+void DrawChatDot(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
 }  // namespace pegloft

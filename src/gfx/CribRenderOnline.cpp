@@ -57,12 +57,7 @@ void DrawOnline(TGfx& g, const TCribController& c, const TCribLayout& layout) {
 }
 
 void DrawChat(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (!c.CanChat()) return;
-  if (!c.ChatOpen) {
-    const TRectF& k = layout.CornerRect;
-    if (c.UnreadChat > 0) g.FillCircle(ColRed, k.X + k.W - 6, k.Y + 6, 6);
-    return;
-  }
+  if (!c.CanChat() || !c.ChatOpen) return;
   const TRectF& r = layout.PanelRect;
   const bool blocking = c.BlockPickerOpen;
   g.FillRoundRect(ColPanel, r.X, r.Y, r.W, r.H, 10);
@@ -73,6 +68,14 @@ void DrawChat(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   } else {
     DrawChatLines(g, c, r);
   }
+}
+
+// After the regions: the chat button fills CornerRect, so a dot drawn before
+// it would be painted over.
+void DrawChatDot(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (!c.CanChat() || c.ChatOpen || c.UnreadChat <= 0) return;
+  const TRectF& k = layout.CornerRect;
+  g.FillCircle(ColRed, k.X + k.W - 6, k.Y + 6, 6);
 }
 
 }  // namespace pegloft

@@ -97,6 +97,13 @@ TEST_F(OnlineScreenTest, ChatDotOnlyWhileThePanelIsClosed) {
   const TRectF& k = C.Layout.CornerRect;
   EXPECT_DOUBLE_EQ(dot[0].X, k.X + k.W - 6);
   EXPECT_DOUBLE_EQ(dot[0].Y, k.Y + 6);
+  // On top of the chat button, which covers the whole corner.
+  const int button =
+      g.IndexOf([](const auto& k) { return k.Op == TOp::DrawText && k.Text == "Chat"; });
+  const int drawn =
+      g.IndexOf([](const auto& k) { return k.Op == TOp::FillCircle && k.Color == ColRed; });
+  ASSERT_GE(button, 0);
+  EXPECT_GT(drawn, button);
   C.DoAction(acChatOpen, -1, 0);
   g = Draw();
   EXPECT_TRUE(dots(g).empty());
