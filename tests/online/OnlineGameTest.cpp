@@ -116,14 +116,22 @@ TEST_F(OnlineGameTest, AWholeGameWithSeatsChatAndASpectator) {
   ASSERT_TRUE(Until([&] { return bob.Seated() && ann.Find("Seat 2: Bob"); }));
   EXPECT_FALSE(bob.Find("2p")) << "only the host changes the settings";
   ASSERT_TRUE(ann.Click("3p"));
+  // Until its first "lobby" line a client assumes four seats, so both wait
+  // for the news.
   ASSERT_TRUE(
-      Until([&] { return bob.Find("Seat 3: (empty)") && bob.Find("Seat 3: (empty)")->Enabled; }));
+      Until([&] { return ann.C->Client->RoomPlayers == 3 && bob.C->Client->RoomPlayers == 3; }));
+  ASSERT_TRUE(bob.Find("Seat 3: (empty)") && bob.Find("Seat 3: (empty)")->Enabled);
   ASSERT_TRUE(bob.Click("Seat 3: (empty)"));
-  ASSERT_TRUE(Until([&] { return ann.Find("Seat 3: Bob") && bob.C->Client->Seat == 2; }));
+  ASSERT_TRUE(Until([&] { return ann.Find("Seat 3: Bob") && bob.C->Client->Seat == 2; }))
+      << bob.C->ClientError() << "\n"
+      << Server.Log();
+  ASSERT_TRUE(Until([&] { return bob.Find("Seat 2: (empty)") != nullptr; }));
   ASSERT_TRUE(bob.Click("Seat 2: (empty)"));
   ASSERT_TRUE(Until([&] { return ann.Find("Seat 2: Bob") && bob.C->Client->Seat == 1; }));
   ASSERT_TRUE(ann.Click("2p") || Until([&] { return ann.Click("2p"); }));
-  ASSERT_TRUE(Until([&] { return bob.C->Client->RoomPlayers == 2; }));
+  // Each settings button sends them all, so the host waits for the news.
+  ASSERT_TRUE(
+      Until([&] { return ann.C->Client->RoomPlayers == 2 && bob.C->Client->RoomPlayers == 2; }));
   ASSERT_TRUE(ann.Click("To 61"));
   ASSERT_TRUE(Until([&] { return (bob.C->Client->RoomFlags & 1) == 1; }));
 
@@ -225,7 +233,9 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
   // history comes back quietly and the game goes on.
   const std::string annToken = ann.C->Client->SeatToken;
   const std::string bobToken = bob.C->Client->SeatToken;
-  ASSERT_TRUE(Until([&] { return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho; }));
+  ASSERT_TRUE(Until([&] {
+    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho;
+  }));
   const std::string record = ann.C->Game->RecordText();
   Server.DropConnections();
   const auto sentJoin = [](const TPlayer& p, const std::string& line) {

@@ -172,10 +172,21 @@ class TPlayer {
         return i >= 0 && Click(acCard, i);
       }
       case phShow:
-        return g.WhoseTurn() == s && Click("Next");
+        return ShowDueSeat() == s && Click("Next");
       default:
         return false;
     }
+  }
+
+  // Who moves the show on, as the server decides: the counted hand's owner
+  // when a person is there, else the first person who is.
+  int ShowDueSeat() const {
+    const TCribGame& g = *C->Game;
+    const int owner = g.WhoseTurn();
+    if (C->Client->LobbySeatKind(owner) == '+') return owner;
+    for (int seat = 0; seat < g.Players; ++seat)
+      if (C->Client->LobbySeatKind(seat) == '+') return seat;
+    return owner;
   }
 
   std::string Name;
