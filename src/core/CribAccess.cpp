@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "campaign/CribCampaign.h"
 #include "core/CribController.h"
 
 namespace pegloft {
@@ -20,6 +21,15 @@ constexpr TSpokenName SpokenNames[] = {
     {acPerfectDone, "Continue"},
 };
 
+struct TGoodButton {
+  TAction Action;
+  TGood Good;
+};
+constexpr TGoodButton GoodButtons[] = {{acCampBuyHint, gdHint}, {acCampBuyHead, gdHead}};
+
+// A campaign opponent not yet reached shows only this.
+constexpr const char* LockedCaption = "?";
+
 constexpr TAccessRole RoleOfKind[] = {arButton, arToggle, arChoice, arButton};
 
 std::string Join(const std::vector<std::string>& parts, const char* sep) {
@@ -33,6 +43,12 @@ std::vector<std::string> CardNames(const int* cards, int n) {
   for (int i = 0; i < n; ++i)
     if (ValidCard(cards[i])) names.push_back(CardName(cards[i]));
   return names;
+}
+
+// A side as its track on the board names it: partners share one track.
+std::string SideName(const TCribController& c, int side) {
+  const std::string name = c.SeatName(side);
+  return c.Game->Teams ? name + " & " + c.SeatName(side + 2) : name;
 }
 
 std::string StarterText(const TCribGame& g) {
@@ -154,19 +170,28 @@ std::string RegionName(const TCribController& c, const TRegion& r) {
   if (r.Kind == rkCard) {
     const TCribGame& g = *c.Game;
     const int seat = c.LocalSeat();
-    if (seat < 0 || r.Index < 0 || r.Index >= std::min<int>(g.HandCount[seat], 6)) return "Card";
-    return CardName(g.Hands[seat][r.Index]);
+    if (seat >= 0 && r.Index >= 0 && r.Index < std::min<int>(g.HandCount[seat], 6))
+      return CardName(g.Hands[seat][r.Index]);
+    return r.Caption.empty() ? "Card" : r.Caption;
   }
   for (const TSpokenName& s : SpokenNames)
     if (s.Action == r.Action) return s.Name;
-  return r.Caption;
+  // The price alone does not say what is bought: the good's name stands on
+  // its row beside the button.
+  for (const TGoodButton& b : GoodButtons)
+    if (b.Action == r.Action) return r.Caption + ": " + GoodName(b.Good);
+  if (r.Caption == LockedCaption) return "Locked";
+  // The one label among the regions: the points about to be claimed.
+  if (r.Action == acNone && r.Kind == rkChoice) return "Points to claim: " + r.Caption;
+  // Screens added later may draw a sign instead of a caption.
+  return r.Caption.empty() ? "Button" : r.Caption;
 }
 
 std::string ScoreBoardText(const TCribController& c) {
   const TCribGame& g = *c.Game;
   std::vector<std::string> parts;
   for (int side = 0; side < std::min(g.SideCount(), 4); ++side)
-    parts.push_back(c.SeatName(side) + " " + std::to_string(g.Scores[side]));
+    parts.push_back(SideName(c, side) + " " + std::to_string(g.Scores[side]));
   parts.push_back(c.SeatName(g.Dealer) + " " + c.Verb(g.Dealer, "deals"));
   return Join(parts, ", ");
 }
