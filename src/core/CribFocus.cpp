@@ -31,6 +31,18 @@ bool Card(const TRegion& r) { return r.Kind == rkCard; }
 
 bool Keepable(const TRegion& r) { return Tabbable(r) || Card(r); }
 
+// Ways out of a match or a screen. The focus falls back to one whenever it is
+// all there is (the computer's turn, the result), and an Enter meant for the
+// card just gone must not end the match: there the first Enter only settles
+// the focus, and a second one leaves.
+constexpr TAction WaysOut[] = {acLeaveGame, acBackToMenu, acCampMenu};
+
+bool WayOut(const TRegion& r) {
+  for (TAction a : WaysOut)
+    if (r.Action == a) return true;
+  return false;
+}
+
 }  // namespace
 
 bool TCribController::KeyNavigate(const std::string& name) {
@@ -84,6 +96,10 @@ bool TCribController::KeyNavigate(const std::string& name) {
       // first key only shows where the focus starts.
       if (at < 0) {
         target = step(-1, 1, Tabbable);
+        break;
+      }
+      if (!Focus.Chosen && WayOut(Regions[at])) {
+        target = at;
         break;
       }
       Focus.Chosen = true;

@@ -186,6 +186,25 @@ TEST_F(FocusTest, TheArrowsReachUnplayableCardsButPressingOneDoesNothing) {
   }
 }
 
+TEST_F(FocusTest, AnEnterMeantForACardJustPlayedDoesNotLeaveTheMatch) {
+  StartMatch(2);
+  PlayWhile([&] { return !(C->Game->Phase == phPlay && C->Game->Turn == 0); });
+  C->KeyPress("Tab");
+  ASSERT_EQ(Focused()->Kind, rkCard);
+  C->KeyPress("Enter");
+  ASSERT_NE(C->Game->Turn, 0) << "the card was played and the turn passed";
+  // Only the way out is left to focus while the computer thinks.
+  EXPECT_EQ(FocusName(), "Menu");
+  C->KeyPress("Enter");
+  EXPECT_EQ(C->Mode, mdPlaying);
+  EXPECT_EQ(FocusName(), "Menu");
+  // Chosen now: it stays when the cards come back, and Enter leaves.
+  PlayWhile([&] { return C->Game->Turn != 0 && C->Mode == mdPlaying; });
+  EXPECT_EQ(FocusName(), "Menu");
+  C->KeyPress("Enter");
+  EXPECT_EQ(C->Mode, mdMenu);
+}
+
 // What a press changed, for comparing a key press with a click.
 std::string Snapshot(const TCribController& c) {
   std::string s = std::to_string(c.Mode) + "|" + std::to_string(c.ConfigPlayers) +
@@ -367,7 +386,10 @@ TEST_P(KeyOnlyMatchTest, FromTheMenuToTheResultWithKeysAlone) {
   for (TPhase p : {phDiscard, phPlay, phShow}) EXPECT_TRUE(phases.count(p)) << p;
   EXPECT_FALSE(ResultText(*C).empty());
 
-  TabToCaption("Menu");
+  // The focus fell back to "Menu": the first Enter settles it there.
+  EXPECT_EQ(FocusName(), "Menu");
+  C->KeyPress("Enter");
+  EXPECT_EQ(C->Mode, mdOver);
   C->KeyPress("Enter");
   EXPECT_EQ(C->Mode, mdMenu);
 }
