@@ -258,6 +258,19 @@ def check_game(pyatspi, GLib, game_proc):
     if named("Menu", pyatspi.ROLE_PUSH_BUTTON) is None:
         raise Failure('the table has no "Menu" button')
 
+    # Tab through the X server, as a person types it: the focus moves to the
+    # first card, and the reader is told.
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source is not None:
+            focused.append(event.source.name)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
+    wait_for("the focus on the first card", lambda: names[0] in focused, pump=pump)
+    print("focus announced:", focused[-1])
+
     # Two cards chosen through their actions, then put in the crib: the
     # narration says so, as text and as a text event.
     for c in cards[:2]:
