@@ -11,6 +11,7 @@ Usage: atspi_test.py PATH_TO_PEGLOFT. Exits 0 on success, 1 on a failure and
 77 (skipped) only when the tools it needs are not installed.
 """
 
+import importlib.util
 import os
 import re
 import select
@@ -40,9 +41,9 @@ def missing_tools():
     missing = [t for t in ("Xvfb", "dbus-daemon") if not shutil.which(t)]
     if not os.path.exists(LAUNCHER):
         missing.append("at-spi2-core (" + LAUNCHER + ")")
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
+    # Found, not imported: importing it starts the reader on this process's
+    # buses, before the private ones exist.
+    if importlib.util.find_spec("pyatspi") is None:
         missing.append("python3-pyatspi")
     return missing
 

@@ -1,5 +1,7 @@
 // What a screen reader is given: one item per region with its role, name and
 // state, the texts of the screen, and the narration as lines to read out.
+#include <optional>
+
 #include "ControllerFixture.h"
 #include "core/CribAccess.h"
 #include "core/CribSpeech.h"
@@ -10,12 +12,10 @@ namespace {
 class AccessTest : public ControllerTest {
  protected:
   std::vector<TAccessItem> Items() const { return AccessItems(*C, ""); }
-  const TAccessItem* ItemNamed(const std::string& name) const {
-    static thread_local std::vector<TAccessItem> held;
-    held = Items();
-    for (const TAccessItem& item : held)
-      if (item.Name == name) return &item;
-    return nullptr;
+  std::optional<TAccessItem> ItemNamed(const std::string& name) const {
+    for (const TAccessItem& item : Items())
+      if (item.Name == name) return item;
+    return std::nullopt;
   }
   // Every region's item must have a name a listener can use.
   void ExpectEveryRegionNamed(const std::string& where) const {
@@ -45,14 +45,15 @@ TEST_F(AccessTest, MenuRegionsHaveTheRoleOfTheirKindTheirCaptionAndState) {
       {"Play to 121", arChoice, true, true, true},     {"Sound", arToggle, true, true, true},
       {"Play", arButton, false, false, true},          {"Campaign", arButton, false, false, true},
   };
-  ClickCaption("Sound");
-  ClickCaption("Sound");  // on again, whatever the default: a state that came back
+  ASSERT_TRUE(C->ConfigSound);
+  ClickCaption("Muggins");
+  ClickCaption("Muggins");  // on and off again: the state follows
   for (const TCase& k : cases) {
-    const TAccessItem* item = ItemNamed(k.Name);
-    ASSERT_NE(item, nullptr) << k.Name;
+    const std::optional<TAccessItem> item = ItemNamed(k.Name);
+    ASSERT_TRUE(item) << k.Name;
     EXPECT_EQ(item->Role, k.Role) << k.Name;
     EXPECT_EQ(item->Checkable, k.Checkable) << k.Name;
-    EXPECT_EQ(item->On, k.On && C->ConfigSound) << k.Name;
+    EXPECT_EQ(item->On, k.On) << k.Name;
     EXPECT_EQ(item->Enabled, k.Enabled) << k.Name;
     EXPECT_FALSE(item->Focused) << "no focus before the keyboard is used";
   }
@@ -130,8 +131,8 @@ TEST_F(AccessTest, EveryRegionOnEveryScreenHasANameThatCanBeHeard) {
     return !(C->Game->Phase == phShow && C->Game->Claimed < 0 && C->Game->ShowSeat == 0);
   });
   ExpectEveryRegionNamed("claim");
-  EXPECT_NE(ItemNamed("One point more"), nullptr);
-  EXPECT_NE(ItemNamed("One point less"), nullptr);
+  EXPECT_TRUE(ItemNamed("One point more"));
+  EXPECT_TRUE(ItemNamed("One point less"));
 
   Make();
   ClickCaption("Campaign");
@@ -143,7 +144,7 @@ TEST_F(AccessTest, EveryRegionOnEveryScreenHasANameThatCanBeHeard) {
   ASSERT_EQ(C->CampScreen, csHub);
   ExpectEveryRegionNamed("hub");
   // Opponents not yet reached show only a sign.
-  EXPECT_NE(ItemNamed("Locked"), nullptr);
+  EXPECT_TRUE(ItemNamed("Locked"));
   Click(acCampStore);
   ExpectEveryRegionNamed("shop");
   for (TAction a : {acCampBuyHint, acCampBuyHead}) {
