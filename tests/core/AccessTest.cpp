@@ -156,6 +156,43 @@ TEST_F(AccessTest, EveryRegionOnEveryScreenHasANameThatCanBeHeard) {
   }
 }
 
+// Screens still to come (the online rooms) are read by their regions' kinds
+// alone, with a name even where a region shows only a sign.
+TEST_F(AccessTest, AnyScreensRegionsAreMappedByKind) {
+  struct TCase {
+    TRegionKind Kind;
+    std::string Caption;
+    bool On, Enabled;
+    TAccessRole Role;
+    bool Checkable;
+    std::string Name;
+  };
+  const TCase cases[] = {
+      {rkButton, "Create a room", false, true, arButton, false, "Create a room"},
+      {rkButton, "", false, true, arButton, false, "Button"},
+      {rkToggle, "Ready", true, true, arToggle, true, "Ready"},
+      {rkChoice, "Seat 2", false, false, arChoice, true, "Seat 2"},
+      {rkCard, "", false, true, arButton, false, "Card"},
+  };
+  C->Mode = mdOnline;
+  C->RegionCount = 0;
+  const TAction someAction = acCreate;
+  for (const TCase& k : cases)
+    C->AddRegion(someAction, 40, RectF(10, 10, 50, 20), k.Caption, k.Kind, k.On, k.Enabled);
+  const std::vector<TAccessItem> items = Items();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& k = cases[i];
+    const TAccessItem& item = items[2 + i];
+    SCOPED_TRACE(k.Name);
+    EXPECT_EQ(item.Region, static_cast<int>(i));
+    EXPECT_EQ(item.Role, k.Role);
+    EXPECT_EQ(item.Checkable, k.Checkable);
+    EXPECT_EQ(item.On, k.On);
+    EXPECT_EQ(item.Enabled, k.Enabled);
+    EXPECT_EQ(item.Name, k.Name);
+  }
+}
+
 // The lines read out over a whole match are the narration's lines in order,
 // with the deal banners and the result, each once.
 TEST_F(AccessTest, TheSpeechFeedReadsEveryNarrationLineOnceAndKeepsTheRecentOnes) {
