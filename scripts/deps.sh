@@ -8,7 +8,8 @@ packages=(g++ cmake make pkg-config git
   libssl-dev libsqlite3-dev
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev clang-format
-  libboost-dev chromium)
+  libboost-dev chromium
+  xvfb dbus at-spi2-core python3-pyatspi)
 
 missing=()
 for p in "${packages[@]}"; do
