@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Arena.h"
+#include "PegloftVersion.h"
 
 namespace pegloft {
 namespace {
@@ -151,6 +152,27 @@ TEST(ArenaTool, SameArgumentsPrintTheSameFiguresAndBadOnesExitWithTwo) {
   EXPECT_NE(error.find("--players"), std::string::npos) << error;
   EXPECT_EQ(RunTool("--help", error), 0);
   EXPECT_NE(error.find("--skills"), std::string::npos);
+}
+
+TEST(ArenaTool, VersionAnswersWhereverItStandsUnlessHelpComesFirst) {
+  const std::string version = std::string("pegloft-arena ") + PEGLOFT_VERSION + "\n";
+  struct Case {
+    const char* args;
+    bool help;
+  } cases[] = {{"--version", false},
+               {"--games 5 --version", false},
+               {"--players 7 --version", false},
+               {"--help --version", true},
+               {"-h --version", true}};
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunTool(c.args, out), 0) << c.args;
+    if (c.help) {
+      EXPECT_NE(out.find("--version"), std::string::npos) << c.args;
+    } else {
+      EXPECT_EQ(out, version) << c.args;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PegloftVersion.h"
 #include "RulesTestUtil.h"
 #include "rules/CribProof.h"
 
@@ -138,7 +139,9 @@ TEST_F(ProofTool, UnreadableInputAndBadUsageExitTwo) {
                                              "check '" + Dir + "'",
                                              "",
                                              "verify",
-                                             "check a b"};
+                                             "check a b",
+                                             "--help check",
+                                             "--version x"};
   for (const std::string& args : argLists) {
     const TRun r = Run(args);
     EXPECT_EQ(r.Code, 2) << args;
@@ -146,6 +149,21 @@ TEST_F(ProofTool, UnreadableInputAndBadUsageExitTwo) {
     const std::vector<std::string> err = Lines(r.Err);
     EXPECT_EQ(err.size(), 1u) << args << ": " << r.Err;
   }
+}
+
+TEST_F(ProofTool, HelpAndVersionAnswerOnStandardOutput) {
+  const TRun help = Run("--help");
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_EQ(help.Err, "");
+  for (const char* word : {"check [FILE]", "trace [FILE]", "--version", "Exit status"}) {
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(Run("-h").Out, help.Out);
+
+  const TRun version = Run("--version");
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out, std::string("pegloft-proof ") + PEGLOFT_VERSION + "\n");
+  EXPECT_EQ(version.Err, "");
 }
 
 TEST_F(ProofTool, TraceFollowsTheEngineMoveByMove) {

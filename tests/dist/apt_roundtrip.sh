@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs the built package with apt-get, runs what it installed, removes it
+# and checks that nothing of it is left. Needs root; exits 77 (skipped)
+# otherwise, or when a pegloft package is already installed here.
+# Usage: apt_roundtrip.sh DEB VERSION RECORD APP_ID
+set -euo pipefail
+deb="$(realpath "$1")" version="$2" record="$3" id="$4"
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+  echo "SKIP: installing a package needs root and apt-get"
+  exit 77
+fi
+# One round at a time on a machine where several builds run these tests.
+exec 9>/var/lock/pegloft-package-test.lock
+flock -w 900 9
+# Empty or "... not-installed" when dpkg has no trace of the package.
+package_status() { dpkg-query -W -f='${Status}' pegloft 2>/dev/null || true; }
+case "$(package_status)" in
+  "" | *not-installed) ;;
+  *)
+    echo "SKIP: a pegloft package is on this machine ($(package_status)); leaving it alone"
+    exit 77
+    ;;
+esac
+
+apt=(apt-get -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends)
+scratch="$(mktemp -d)"
+installed=0
+cleanup() {
+  [ $installed -eq 1 ] && DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge pegloft >/dev/null 2>&1
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+echo "== apt-get install $deb"
+DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$deb" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; echo "FAIL: apt-get install" >&2; exit 1; }
+installed=1
+dpkg -L pegloft | sort >"$scratch/files"
+
+[ "$(command -v pegloft)" = /usr/bin/pegloft ] || fail "pegloft is not /usr/bin/pegloft on PATH"
+out="$(pegloft --version)"
+echo "pegloft --version: $out"
+[ "$out" = "Pegloft $version" ] || fail "pegloft --version says '$out'"
+out="$(pegloft-proof check "$record")" || fail "pegloft-proof check exited $?"
+echo "pegloft-proof check: $out"
+[[ "$out" == "valid moves="* ]] || fail "pegloft-proof check says '$out'"
+pegloft-arena --games 2 >/dev/null || fail "pegloft-arena --games 2 failed"
+[ -f "/usr/share/applications/$id.desktop" ] || fail "no menu entry"
+[ -f "/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no icon"
+[ "$(man -w pegloft)" = /usr/share/man/man6/pegloft.6.gz ] || fail "man does not find pegloft(6)"
+# The game starts with the installed libraries and keeps running until told to stop.
+rc=0
+XDG_CONFIG_HOME="$scratch" QT_QPA_PLATFORM=offscreen timeout 3 pegloft >"$scratch/game.log" 2>&1 || rc=$?
+[ $rc -eq 124 ] || { cat "$scratch/game.log" >&2; fail "the installed game stopped by itself (status $rc)"; }
+
+echo "== apt-get purge pegloft"
+DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge pegloft >"$scratch/purge.log" 2>&1 ||
+  { cat "$scratch/purge.log" >&2; fail "apt-get purge"; }
+installed=0
+case "$(package_status)" in
+  "" | *not-installed) ;;
+  *) fail "dpkg still lists pegloft: $(package_status)" ;;
+esac
+while read -r path; do
+  [ -d "$path" ] && continue  # shared folders such as /usr/bin stay
+  [ -e "$path" ] || [ -L "$path" ] && fail "left behind: $path"
+done <"$scratch/files"
+[ -e /usr/share/doc/pegloft ] && fail "left behind: /usr/share/doc/pegloft"
+exit $status
