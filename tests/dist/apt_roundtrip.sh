@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built package with apt-get, runs what it installed, removes it
-# and checks that nothing of it is left. Needs root; exits 77 (skipped)
-# otherwise, or when a pegloft package is already installed here.
+# and checks that nothing of it is left, as the README promises. Needs root;
+# exits 77 (skipped) otherwise, or when a pegloft package is already here.
 # Usage: apt_roundtrip.sh DEB VERSION RECORD APP_ID
 set -euo pipefail
 deb="$(realpath "$1")" version="$2" record="$3" id="$4"
@@ -55,9 +55,10 @@ rc=0
 XDG_CONFIG_HOME="$scratch" QT_QPA_PLATFORM=offscreen timeout 3 pegloft >"$scratch/game.log" 2>&1 || rc=$?
 [ $rc -eq 124 ] || { cat "$scratch/game.log" >&2; fail "the installed game stopped by itself (status $rc)"; }
 
-echo "== apt-get purge pegloft"
-DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge pegloft >"$scratch/purge.log" 2>&1 ||
-  { cat "$scratch/purge.log" >&2; fail "apt-get purge"; }
+# Remove, not purge: with no configuration files, that alone must leave no trace.
+echo "== apt-get remove pegloft"
+DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove pegloft >"$scratch/remove.log" 2>&1 ||
+  { cat "$scratch/remove.log" >&2; fail "apt-get remove"; }
 installed=0
 case "$(package_status)" in
   "" | *not-installed) ;;
