@@ -49,7 +49,12 @@ echo "pegloft-proof check: $out"
 pegloft-arena --games 2 >/dev/null || fail "pegloft-arena --games 2 failed"
 [ -f "/usr/share/applications/$id.desktop" ] || fail "no menu entry"
 [ -f "/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no icon"
-[ "$(man -w pegloft)" = /usr/share/man/man6/pegloft.6.gz ] || fail "man does not find pegloft(6)"
+# Slim images tell dpkg to drop manual pages; elsewhere man must find ours.
+if grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  echo "dpkg leaves out manual pages on this machine; not looking for pegloft(6)"
+else
+  [ "$(man -w pegloft)" = /usr/share/man/man6/pegloft.6.gz ] || fail "man does not find pegloft(6)"
+fi
 # The game starts with the installed libraries and keeps running until told to stop.
 rc=0
 XDG_CONFIG_HOME="$scratch" QT_QPA_PLATFORM=offscreen timeout 3 pegloft >"$scratch/game.log" 2>&1 || rc=$?
