@@ -1,8 +1,11 @@
 // Full paints of the table and of the main menu through the real paint path:
 // the renderer on TLclGfx over the window's off-screen QImage, Qt raster engine.
-// "--screenshots DIR" first saves menu.png and table.png at 1100 x 760 and a
-// portrait table, table-portrait.png, at 600 x 900, and a fresh deal with
-// two cards chosen, table-deal.png.
+// Paints at scale 2 (two device pixels per logical pixel, a high-DPI screen)
+// stand beside the same screens at scale 1.
+// "--screenshots DIR" first saves menu.png and table.png at 1100 x 760, a
+// portrait table, table-portrait.png, at 600 x 900, a fresh deal with two
+// cards chosen, table-deal.png (and table-deal-portrait.png at 600 x 900),
+// and the table at scale 2, table-2x.png (2200 x 1520).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,7 +30,9 @@ struct TSurface {
   TLclGfx Gfx;
   QImage Bitmap;
 
-  TSurface(TScene scene, int w, int h) : Bitmap(w, h, QImage::Format_ARGB32_Premultiplied) {
+  TSurface(TScene scene, int w, int h, int scale = 1)
+      : Bitmap(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied) {
+    Bitmap.setDevicePixelRatio(scale);
     Controller.Resize(w, h);
     Controller.Start();
     Controller.ConfigSound = false;
@@ -45,7 +50,8 @@ struct TSurface {
 };
 
 void BM_Paint(benchmark::State& state, TScene scene) {
-  TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+             static_cast<int>(state.range(2)));
   s.Paint();  // the first paint fills the backend's caches, as on screen
   for (auto _ : state) {
     s.Paint();
@@ -65,31 +71,47 @@ void BM_WindowRepaint(benchmark::State& state, TScene scene) {
   for (auto _ : state) w.PaintBox().repaint();
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({1100, 760});
-  b->Args({1920, 1080});
-  b->ArgNames({"w", "h"});
+void Measured(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
   b->Repetitions(7);
   b->ReportAggregatesOnly(true);
 }
 
-BENCHMARK_CAPTURE(BM_Paint, menu, scMenu)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Paint, table, scTable)->Apply(Sizes);
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({1100, 760});
+  b->Args({1920, 1080});
+  b->ArgNames({"w", "h"});
+  Measured(b);
+}
+
+// Logical sizes at scale 1 and at scale 2.
+void ScaledSizes(benchmark::internal::Benchmark* b) {
+  for (int scale : {1, 2}) {
+    b->Args({1100, 760, scale});
+    b->Args({1920, 1080, scale});
+  }
+  b->ArgNames({"w", "h", "scale"});
+  Measured(b);
+}
+
+BENCHMARK_CAPTURE(BM_Paint, menu, scMenu)->Apply(ScaledSizes);
+BENCHMARK_CAPTURE(BM_Paint, table, scTable)->Apply(ScaledSizes);
 BENCHMARK_CAPTURE(BM_WindowRepaint, menu, scMenu)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_WindowRepaint, table, scTable)->Apply(Sizes);
 
 void SaveScreenshots(const std::string& dir) {
   struct TShot {
     TScene Scene;
-    int W, H;
+    int W, H, Scale;
     const char* Name;
-  } shots[] = {{scMenu, 1100, 760, "menu.png"},
-               {scTable, 1100, 760, "table.png"},
-               {scTable, 600, 900, "table-portrait.png"},
-               {scDeal, 1100, 760, "table-deal.png"}};
+  } shots[] = {{scMenu, 1100, 760, 1, "menu.png"},
+               {scTable, 1100, 760, 1, "table.png"},
+               {scTable, 600, 900, 1, "table-portrait.png"},
+               {scDeal, 1100, 760, 1, "table-deal.png"},
+               {scDeal, 600, 900, 1, "table-deal-portrait.png"},
+               {scTable, 1100, 760, 2, "table-2x.png"}};
   for (const TShot& k : shots) {
-    TSurface s(k.Scene, k.W, k.H);
+    TSurface s(k.Scene, k.W, k.H, k.Scale);
     s.Paint();
     const std::string path = dir + "/" + k.Name;
     if (!s.Bitmap.save(QString::fromStdString(path))) {

@@ -1,7 +1,8 @@
 // The heaviest table the pegging board makes: four tracks to 121 with the
 // pegs far along, the show panel open and a peg gliding; and one frame of the
 // perfect-29 celebration over it. Painted through the real paint path: the
-// renderer on TLclGfx over a QImage with Qt's raster engine, anti-aliased.
+// renderer on TLclGfx over a QImage with Qt's raster engine, anti-aliased,
+// at scale 1 and at scale 2 (a high-DPI screen: four times the pixels).
 //   --screenshot PATH  saves the table at 1100 x 760 first
 //   --celebration PATH saves a frame of the celebration at 1100 x 760
 //   --skunk PATH       saves the end of a double-skunked game, 4.2 s on
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai/CribAI.h"
@@ -61,7 +63,10 @@ struct TSurface {
   TLclGfx Gfx;
   QImage Bitmap;
 
-  TSurface(int w, int h) : Bitmap(w, h, QImage::Format_ARGB32_Premultiplied) {
+  double Scale;
+
+  TSurface(int w, int h, int scale = 1)
+      : Bitmap(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied), Scale(scale) {
     Controller.Resize(w, h);
     Controller.Start();
     for (int seed = 1; seed < 200; ++seed) {
@@ -85,10 +90,10 @@ struct TSurface {
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
-    Gfx.SetCanvas(&canvas);
+    Gfx.SetCanvas(&canvas, Scale);
     Controller.PerfectMs = kind == skCelebration ? 3100 : -1;
     if (kind == skBoardOnly) {
-      g.FillRect(ColBackground, 0, 0, Bitmap.width(), Bitmap.height());
+      g.FillRect(ColBackground, 0, 0, Controller.Layout.Width, Controller.Layout.Height);
       DrawBoard(g, Controller, Controller.Layout);
     } else {
       DrawScreen(g, Controller);
@@ -100,7 +105,8 @@ struct TSurface {
 
 void BM_Paint(benchmark::State& state) {
   const auto kind = static_cast<TSceneKind>(state.range(0));
-  TSurface s(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  TSurface s(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+             static_cast<int>(state.range(3)));
   s.Paint(kind);  // fills the backend's caches, as the first paint on screen does
   for (auto _ : state) {
     s.Paint(kind);
@@ -110,10 +116,12 @@ void BM_Paint(benchmark::State& state) {
 
 void Scenes(benchmark::internal::Benchmark* b) {
   for (int kind : {skTable, skBoardOnly, skCelebration}) {
-    b->Args({kind, 1100, 760});
-    b->Args({kind, 1920, 1080});
+    for (int scale : {1, 2}) {
+      b->Args({kind, 1100, 760, scale});
+      b->Args({kind, 1920, 1080, scale});
+    }
   }
-  b->ArgNames({"scene", "w", "h"});
+  b->ArgNames({"scene", "w", "h", "scale"});
   b->Unit(benchmark::kMillisecond);
   b->Repetitions(7);
   b->ReportAggregatesOnly(true);
@@ -189,17 +197,18 @@ class TTimingGfx final : public TGfx {
 };
 
 void PrintBreakdown() {
-  for (auto [w, h] : {std::pair{1100, 760}, std::pair{1920, 1080}}) {
+  for (auto [w, h, scale] :
+       {std::tuple{1100, 760, 1}, std::tuple{1920, 1080, 1}, std::tuple{1100, 760, 2}}) {
     for (TSceneKind kind : {skTable, skCelebration}) {
-      TSurface s(w, h);
+      TSurface s(w, h, scale);
       s.Paint(kind);
       constexpr int kFrames = 50;
       TTimingGfx timing(s.Gfx);
       for (int i = 0; i < kFrames; ++i) s.Paint(timing, kind);
       double total = 0;
       for (const auto& [name, spent] : timing.Spent) total += spent.first;
-      std::printf("%s at %dx%d: %.3f ms per frame in drawing calls\n",
-                  kind == skTable ? "Worst table" : "Celebration", w, h, total / kFrames);
+      std::printf("%s at %dx%d, scale %d: %.3f ms per frame in drawing calls\n",
+                  kind == skTable ? "Worst table" : "Celebration", w, h, scale, total / kFrames);
       std::vector<std::pair<double, std::string>> rows;
       for (const auto& [name, spent] : timing.Spent) rows.push_back({spent.first, name});
       std::sort(rows.rbegin(), rows.rend());

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 
 #include "app/KeyNames.h"
 #include "core/CribController.h"
@@ -43,12 +44,19 @@ std::string LoadSoundResource(const std::string& name) {
 }
 
 void PaintScreen(QImage& bitmap, TLclGfx& gfx, const TCribController& c) {
-  QPainter canvas(&bitmap);
-  canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.setRenderHint(QPainter::TextAntialiasing);
-  gfx.SetCanvas(&canvas);
-  DrawScreen(gfx, c);
-  gfx.SetCanvas(nullptr);
+  // The backend puts every device pixel in place itself, so it paints with an
+  // unscaled painter; the ratio goes back on the image for the 1:1 copy.
+  const qreal ratio = bitmap.devicePixelRatio();
+  bitmap.setDevicePixelRatio(1);
+  {
+    QPainter canvas(&bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    gfx.SetCanvas(&canvas, ratio);
+    DrawScreen(gfx, c);
+    gfx.SetCanvas(nullptr);
+  }
+  bitmap.setDevicePixelRatio(ratio);
 }
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
@@ -152,9 +160,14 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::PaintTable() {
-  const QSize size = pbTable_->size();
-  if (bitmap_->size() != size) {
+  // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
+  // window at a scale of 2), so nothing is stretched on the way to the screen.
+  const qreal ratio = pbTable_->devicePixelRatio();
+  const QSize size(static_cast<int>(std::ceil(pbTable_->width() * ratio)),
+                   static_cast<int>(std::ceil(pbTable_->height() * ratio)));
+  if (bitmap_->size() != size || bitmap_->devicePixelRatio() != ratio) {
     *bitmap_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    bitmap_->setDevicePixelRatio(ratio);
   }
   PaintScreen(*bitmap_, *gfx_, *controller_);
   QPainter box(pbTable_);

@@ -43,7 +43,7 @@ class TfrmMain final : public QWidget {
 
   TCribController& Controller() { return *controller_; }
   TPaintBox& PaintBox() { return *pbTable_; }
-  // The last painted screen.
+  // The last painted screen, in device pixels with the screen's pixel ratio.
   const QImage& Bitmap() const { return *bitmap_; }
   bool FrameTimerActive() const;
   bool NetworkTimerActive() const;
@@ -85,7 +85,8 @@ class TfrmMain final : public QWidget {
 };
 
 // One paint of the controller's screen into bitmap through gfx, anti-aliased:
-// the window's paint path, shared with the benchmarks.
+// the window's paint path, shared with the benchmarks. The bitmap's device
+// pixel ratio is the scale the logical screen is painted at.
 void PaintScreen(QImage& bitmap, TLclGfx& gfx, const TCribController& c);
 
 // The window's sound loader: "deal.wav" -> the embedded resource SND_DEAL,

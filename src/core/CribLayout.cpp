@@ -276,10 +276,12 @@ void TCribController::BuildShowRegions(int seat, double f) {
   }
   if (g.Muggins && g.Claimed < 0) {
     if (seat != g.ShowSeat) return;
+    // In portrait without learning the row stands under "Count it, then
+    // claim:", which is centred 64 px below the show cards: 78 keeps it clear.
     double y;
     if (l.Portrait)
       y = ConfigLearning ? l.HandRect.Y + l.HandRect.H - 46
-                         : (l.PlayRect.W - 66) / 5 / CardAspect + l.PlayRect.Y + 68;
+                         : (l.PlayRect.W - 66) / 5 / CardAspect + l.PlayRect.Y + 78;
     else
       y = ConfigLearning ? std::max(l.PlayRect.Y + 70, l.PlayRect.Y + l.PlayRect.H - 50)
                          : l.PlayRect.Y + 70;

@@ -19,8 +19,23 @@ bool TCribController::IsLocalSeat(int seat) const {
   return seat == 0;
 }
 
+namespace {
+
+// The computer seats of a local game of three or four sit round the table
+// like a card table's compass seats, in the order play goes (you are South).
+std::string CompassName(int players, int seat) {
+  static constexpr const char* kThree[] = {"West", "East"};
+  static constexpr const char* kFour[] = {"West", "North", "East"};
+  if (players == 3 && seat >= 1 && seat <= 2) return kThree[seat - 1];
+  if (players == 4 && seat >= 1 && seat <= 3) return kFour[seat - 1];
+  return "Computer";
+}
+
+}  // namespace
+
 std::string TCribController::SeatName(int seat) const {
   if (IsLocalSeat(seat)) return "You";
+  if (!OnlineGame && !CampMatch) return CompassName(Game->Players, seat);
   // Online seats taken by people, and the campaign opponent's first name,
   // arrive with the online client and the campaign flow.
   return "Computer";

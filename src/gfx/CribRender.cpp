@@ -63,15 +63,33 @@ void DrawCrib(TGfx& g, const TCribController& c, const TRectF& p, double mw, dou
              py - 3 + mh / 2, 14);
 }
 
-void DrawDiscardPrompt(TGfx& g, const TCribController& c, const TRectF& p, double mw) {
+// The two lines that ask the local player for a discard, right of the crib.
+struct TDiscardPrompt {
+  bool Shown = false;
+  double X = 0;
+  std::string Ask, Whose;
+};
+
+TDiscardPrompt DiscardPrompt(const TCribController& c, const TRectF& p) {
   const TCribGame& game = *c.Game;
   const int own = OwnSeat(c);
-  if (own < 0 || own >= static_cast<int>(game.Discarded.size()) || game.Discarded[own]) return;
-  const double x = p.X + 14 + mw + 28;
-  const char* prompt = game.DiscardCount() == 2 ? "Choose 2 cards" : "Choose a card";
-  g.DrawText(prompt, ColText, taLeft, true, x, p.Y + p.H / 2 - 10, 18);
-  g.DrawText("for " + c.DealerPossessive() + " crib", ColGold, taLeft, false, x, p.Y + p.H / 2 + 14,
-             16);
+  TDiscardPrompt prompt;
+  if (game.Phase != phDiscard || own < 0 || own >= static_cast<int>(game.Discarded.size()) ||
+      game.Discarded[own])
+    return prompt;
+  prompt.Shown = true;
+  const double cribW = 0.55 * p.H * CardAspect;  // the crib's miniature cards
+  prompt.X = p.X + 14 + cribW + 28;
+  prompt.Ask = game.DiscardCount() == 2 ? "Choose 2 cards" : "Choose a card";
+  prompt.Whose = "for " + c.DealerPossessive() + " crib";
+  return prompt;
+}
+
+void DrawDiscardPrompt(TGfx& g, const TCribController& c, const TRectF& p) {
+  const TDiscardPrompt prompt = DiscardPrompt(c, p);
+  if (!prompt.Shown) return;
+  g.DrawText(prompt.Ask, ColText, taLeft, true, prompt.X, p.Y + p.H / 2 - 10, 18);
+  g.DrawText(prompt.Whose, ColGold, taLeft, false, prompt.X, p.Y + p.H / 2 + 14, 16);
 }
 
 // The cards of the current count, squeezed to overlap before they reach the deck.
@@ -104,9 +122,12 @@ void DrawDeckToCut(TGfx& g, const TRectF& d) {
   DrawCardBack(g, d);
 }
 
+// The starter at the hand's card size, shrunk to fit the deck's place with
+// the cards' proportions kept (the portrait deck is wider than a card).
 void DrawStarter(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const TRectF& d = layout.DeckRect;
-  const TRectF r = RectF(d.X, d.Y, std::min(d.W, layout.CardW), std::min(d.H, layout.CardH));
+  const double h = std::min({d.H, layout.CardH, d.W / CardAspect});
+  const TRectF r = RectF(d.X, d.Y, h * CardAspect, h);
   DrawCardSlot(g, c.Game->Starter, r, true, false, false);
   g.DrawText("Starter", ColGrey, taCenter, false, r.X + r.W / 2, r.Y - 10, 12);
 }
@@ -132,6 +153,9 @@ void DrawRegions(TGfx& g, const TCribController& c, bool skipCards) {
   for (int i = 0; i < count; ++i) {
     const TRegion& r = c.Regions[i];
     if (skipCards && r.Kind == rkCard) continue;
+    // The celebration's full-screen region only catches the click that ends
+    // it; painted as a button it would hide the table under the veil.
+    if (r.Action == acPerfectDone) continue;
     DrawRegion(g, r);
   }
 }
@@ -146,21 +170,27 @@ void DrawCardSlot(TGfx& g, int card, const TRectF& r, bool faceUp, bool selected
   if (dimmed) g.FillRectAlpha(ColBackground, r.X, r.Y, r.W, r.H, 0.45);
 }
 
-double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
-                   double size) {
-  if (text.empty()) return y;
+std::vector<std::string> WrapToWidth(TGfx& g, const std::string& text, double maxWidth,
+                                     double size) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
   std::string line;
   for (const std::string& word : SplitWords(text)) {
     const std::string joined = line.empty() ? word : line + " " + word;
     if (!line.empty() && g.TextWidth(joined, false, size) > maxWidth) {
-      g.DrawText(line, color, taLeft, false, x, y, size);
-      y += size + 2;
+      lines.push_back(std::move(line));
       line = word;
     } else {
       line = joined;
     }
   }
-  if (!line.empty()) {
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
+                   double size) {
+  for (const std::string& line : WrapToWidth(g, text, maxWidth, size)) {
     g.DrawText(line, color, taLeft, false, x, y, size);
     y += size + 2;
   }
@@ -194,7 +224,7 @@ void DrawPlayArea(TGfx& g, const TCribController& c, const TCribLayout& layout) 
   const double mw = mh * CardAspect;
   const TPhase phase = game.Phase;
   if (phase == phDiscard || phase == phCut || phase == phPlay) DrawCrib(g, c, p, mw, mh);
-  if (phase == phDiscard) DrawDiscardPrompt(g, c, p, mw);
+  if (phase == phDiscard) DrawDiscardPrompt(g, c, p);
   if (PlayOrShow(phase)) DrawCountCards(g, c, layout, mw);
   if (phase == phPlay) DrawCount(g, c, p, d);
   if (phase == phCut) DrawDeckToCut(g, d);
@@ -244,11 +274,28 @@ void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout)
   }
 }
 
+// Centred in the play area; while the discard prompt shows, the banner keeps
+// to the right of it (moved, then made smaller), or waits when there is no
+// room beside it: the prompt is what the player needs.
 void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const std::string text = c.DealBannerText();
   if (text.empty()) return;
   const TRectF& p = layout.PlayRect;
-  g.DrawText(text, ColGold, taCenter, true, p.X + p.W / 2, p.Y + p.H / 2, 22);
+  double x = p.X + p.W / 2;
+  double size = 22;
+  const TDiscardPrompt prompt = DiscardPrompt(c, p);
+  if (prompt.Shown) {
+    constexpr double kGap = 16;
+    const double left =
+        prompt.X + kGap +
+        std::max(g.TextWidth(prompt.Ask, true, 18), g.TextWidth(prompt.Whose, false, 16));
+    const double right = p.X + p.W - kGap;
+    while (size > 11 && g.TextWidth(text, true, size) > right - left) size -= 1;
+    const double w = g.TextWidth(text, true, size);
+    if (w > right - left) return;
+    x = std::clamp(x, left + w / 2, right - w / 2);
+  }
+  g.DrawText(text, ColGold, taCenter, true, x, p.Y + p.H / 2, size);
 }
 
 void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {

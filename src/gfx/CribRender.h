@@ -36,6 +36,9 @@ void DrawRegions(TGfx& g, const TCribController& c, bool skipCards);
 void DrawRegion(TGfx& g, const TRegion& r);
 // One card place: optional gold halo, the face or a back, optional veil.
 void DrawCardSlot(TGfx& g, int card, const TRectF& r, bool faceUp, bool selected, bool dimmed);
+// The lines DrawWrapped draws: words joined while they fit maxWidth.
+std::vector<std::string> WrapToWidth(TGfx& g, const std::string& text, double maxWidth,
+                                     double size);
 // Left-aligned text wrapped to maxWidth pixels; returns the y of the next line.
 double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
                    double size);

@@ -34,6 +34,9 @@ constexpr int kSkunkWhite = 0xF4F2EA;
 constexpr int kSkunkNose = 0xF0B8C0;
 
 constexpr std::array<int, 4> kSideColors = {0x5B8DD9, 0xD9775B, 0x6FBF73, 0xC7A33B};
+// The side's colour stripe at the left end of each track.
+constexpr double kStripeX = 19;
+constexpr double kStripeW = 3.5;
 
 // Everything a track needs to know about the board it sits on.
 struct TBoardGeo {
@@ -62,20 +65,30 @@ void DrawHoles(TGfx& g, const TBoardGeo& b, int k) {
   }
 }
 
+// A team's track carries both partners' names: seats k and k + 2 share it.
+std::string TrackName(const TCribController& c, int k) {
+  if (!c.Game->Teams) return c.SeatName(k);
+  return c.SeatName(k) + " & " + c.SeatName(k + 2);
+}
+
 void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const TCribGame& game = *c.Game;
   const TPt lp = TrackLabelPos(k, b.n);
   const TPointF l = BoardToScreen(b.B, lp.X, lp.Y);
   const double room = 0.165 * b.B.W;
   g.SetClip(b.B.X + 4, l.Y - 20, room - 4, 40);
-  const std::string name = c.SeatName(k);
+  // On a board narrower than 750 px the label's place would reach onto the
+  // stripe: it starts clear of it, and names fit what is left of the clip.
+  const double x = std::max(l.X, b.B.X + kStripeX + kStripeW + 4);
+  const double fit = std::min(room - 22, b.B.X + room - x);
+  const std::string name = TrackName(c, k);
   double size = 13;
-  while (size > 8 && g.TextWidth(name, true, size) > room - 22) size -= 1;
-  g.DrawText(name, SideColor(k), taLeft, true, l.X, l.Y - 7, size);
+  while (size > 8 && g.TextWidth(name, true, size) > fit) size -= 1;
+  g.DrawText(name, SideColor(k), taLeft, true, x, l.Y - 7, size);
   if (k == game.SideOf(game.Dealer))
-    g.DrawText("dealer", kLabelLight, taLeft, false, l.X, l.Y + 9, 10);
+    g.DrawText("dealer", kLabelLight, taLeft, false, x, l.Y + 9, 10);
   else
-    g.DrawText(std::to_string(game.Scores[k]), kLabelLight, taLeft, false, l.X, l.Y + 9, 11);
+    g.DrawText(std::to_string(game.Scores[k]), kLabelLight, taLeft, false, x, l.Y + 9, 11);
   g.ResetClip();
 }
 
@@ -116,7 +129,7 @@ void DrawTrack(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const TRectF bed = RectF(B.X + 13.5, ty + 3.5, B.W - 27, b.rh - 7);
   g.FillRoundRect(kTrackBed, bed.X, bed.Y, bed.W, bed.H, 12.5);
   DrawWoodGrain(g, bed, 12.5);
-  g.FillRoundRect(SideColor(k), B.X + 19, ty + 9, 3.5, b.rh - 18, 1.7);
+  g.FillRoundRect(SideColor(k), B.X + kStripeX, ty + 9, kStripeW, b.rh - 18, 1.7);
 
   const int f = HolesPerLeg(b.t);
   DrawGroove(g, HoleScreen(B, k, b.n, b.t, 0), HoleScreen(B, k, b.n, b.t, f - 1),
@@ -223,15 +236,20 @@ void DrawSkunk(TGfx& g, bool animated, double cx, double baseY, double s, double
 
   double a0 = 0.3 - 1.25 * tail;
   if (animated) a0 += 0.06 * std::sin(phase / 2);
+  // Ten dark circles along the tail, then the white core over the middle
+  // eight: each circle would hide the core of the one before it.
+  std::array<TPointF, 10> q;
+  std::array<double, 10> r;
   double qx = X(-44), qy = by - 6 * s;
   for (int i = 0; i <= 9; ++i) {
-    const double r = s * (10 + 12 * std::sin((i + 0.5) * std::numbers::pi / 10));
-    g.FillCircle(kSkunkBody, qx, qy, r);
-    if (i >= 1 && i <= 8) g.FillCircle(kSkunkWhite, qx, qy, 0.45 * r);
+    q[i] = PointF(qx, qy);
+    r[i] = s * (10 + 12 * std::sin((i + 0.5) * std::numbers::pi / 10));
+    g.FillCircle(kSkunkBody, qx, qy, r[i]);
     const double a = a0 - i * 0.6 * tail / 9;
     qx += 6.5 * s * dir * std::cos(a);
     qy += 6.5 * s * std::sin(a);
   }
+  for (int i = 1; i <= 8; ++i) g.FillCircle(kSkunkWhite, q[i].X, q[i].Y, 0.45 * r[i]);
   tipX = qx;
   tipY = qy;
 }

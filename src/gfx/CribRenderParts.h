@@ -33,8 +33,10 @@ void DrawSkunk(TGfx& g, bool animated, double cx, double baseY, double s, double
                double tail, double& tipX, double& tipY);
 
 void DrawShowPanel(TGfx& g, const TCribController& c, const TCribLayout& layout);
-// One category line when value > 0; moves y down by 20 when drawn.
-void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y);
+// One category line when value > 0; moves y down by step (20, less on a
+// short panel) when drawn.
+void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y,
+                   double step = 20);
 void DrawResult(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout);
 

@@ -17,6 +17,12 @@ constexpr int kSkunkPanel = 0x34405A;
 constexpr int kSkunkGreen = 0x9BD65A;
 constexpr int kSprayGreen = 0x8CCB45;
 
+// The narrowest text column beside the cards in landscape: what the claim
+// buttons and the panel's longest fixed lines need.
+constexpr double kMinTextColumn = 190;
+// Room kept under the last line of the panel's text.
+constexpr double kFootMargin = 6;
+
 // Where the panel puts its title, text column and cards.
 struct TShowGeo {
   TRectF S;
@@ -24,13 +30,12 @@ struct TShowGeo {
   double cx = 0, cy = 0, cw = 0, ch = 0;
 };
 
-TShowGeo ShowGeometry(const TCribController& c, const TCribLayout& l) {
+TShowGeo ShowGeometry(const TCribLayout& l) {
   TShowGeo geo;
   geo.S = l.PlayRect;
-  if (l.Portrait) {
-    const TRectF& to = c.ConfigLearning ? l.HandRect : l.LogRect;
-    geo.S.H = to.Y + to.H - geo.S.Y;
-  }
+  // In portrait the panel reaches down over the narration and the hand (not
+  // drawn at the show), so the longest breakdown and its claim lines fit.
+  if (l.Portrait) geo.S.H = l.HandRect.Y + l.HandRect.H - geo.S.Y;
   const TRectF& S = geo.S;
   geo.tx = S.X + 16;
   if (l.Portrait) {
@@ -41,7 +46,10 @@ TShowGeo ShowGeometry(const TCribController& c, const TCribLayout& l) {
     geo.tw = S.W - 32;
     geo.ty = geo.cy + geo.ch + 24;
   } else {
-    geo.ch = 0.66 * S.H;
+    // Cards 0.66 of the panel's height, smaller when a narrow window would
+    // squeeze the text column under kMinTextColumn.
+    const double widest = (S.W - 94 - kMinTextColumn) / 5;
+    geo.ch = std::max(0.0, std::min(0.66 * S.H, widest / CardAspect));
     geo.cw = geo.ch * CardAspect;
     geo.cx = S.X + S.W - 16 - 5 * geo.cw - 24 - 14;
     geo.cy = S.Y + (S.H - geo.ch) / 2;
@@ -55,8 +63,22 @@ std::string MissedLine(int claimed, int total) {
   return "Claimed " + std::to_string(claimed) + ", " + std::to_string(total - claimed) + " missed";
 }
 
+// How far down the panel's text may reach: above the controller's claim
+// buttons when they stand on the panel, else above the panel's foot.
+double TextFoot(const TCribController& c, const TShowGeo& geo) {
+  double foot = geo.S.Y + geo.S.H - kFootMargin;
+  const int count = std::clamp(c.RegionCount, 0, static_cast<int>(c.Regions.size()));
+  for (int i = 0; i < count; ++i) {
+    const TRectF& r = c.Regions[i].Rect;
+    if (c.Regions[i].Action == acClaimMinus && r.Y > geo.ty && r.Y < foot) foot = r.Y - kFootMargin;
+  }
+  return foot;
+}
+
 // Learning mode: the count told item by item; returns the card mask of the
-// newest item.
+// newest item. The whole explanation, its total and the claim line must end
+// above the foot: the text takes the largest size from 13 down to 9 that
+// does, chosen for all items so it keeps its size as they appear.
 int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   const TCribGame& game = *c.Game;
   const THandExplain& e = c.Explain;
@@ -66,11 +88,18 @@ int DrawExplaining(TGfx& g, const TCribController& c, const TShowGeo& geo) {
                 geo.tx, geo.ty, geo.tw, 14);
     return 0;
   }
+  const bool missed = game.Muggins && game.Claimed >= 0 && game.Claimed < e.Total;
+  const double below = missed ? 34 + 6.5 : 8 + 8;  // the claim line or the total
+  const double foot = TextFoot(c, geo);
+  const std::string all = ExplainText(e, count);
+  double size = 13;
+  while (size > 9 && geo.ty + WrapToWidth(g, all, geo.tw, size).size() * (size + 2) + below > foot)
+    size -= 1;
   const int k = std::clamp(c.ExplainStep(), 1, count);
-  const double y = DrawWrapped(g, ExplainText(e, k), ColText, geo.tx, geo.ty, geo.tw, 13);
+  const double y = DrawWrapped(g, ExplainText(e, k), ColText, geo.tx, geo.ty, geo.tw, size);
   if (k >= count)
     g.DrawText("Total: " + std::to_string(e.Total), ColGold, taLeft, true, geo.tx, y + 8, 16);
-  if (game.Muggins && game.Claimed >= 0 && game.Claimed < e.Total)
+  if (missed)
     g.DrawText(MissedLine(game.Claimed, e.Total), ColRed, taLeft, false, geo.tx, y + 34, 13);
   return e.Items[k - 1].Cards;
 }
@@ -85,17 +114,26 @@ void DrawAwaitingClaim(TGfx& g, const TCribController& c, const TShowGeo& geo) {
                geo.tx, geo.ty, 14);
 }
 
+// The category lines are 20 px apart, closer (down to 16) on a panel too
+// short for them, the total, the claim line and the muggins line.
 void DrawBreakdown(TGfx& g, const TCribController& c, const TShowGeo& geo) {
   const TCribGame& game = *c.Game;
   const THandScore& sc = game.ShowScore;
+  const int values[] = {sc.Fifteens, sc.Pairs, sc.Runs, sc.Flush, sc.Nobs};
+  const auto lines =
+      std::count_if(std::begin(values), std::end(values), [](int v) { return v > 0; });
+  const bool missed = game.Muggins && game.Claimed < sc.Total;
+  const double below = (missed ? 28 : 0) + (game.MugginsOpen() ? 20 + 6 + 6 : 6 + 8);
+  double step = 20;
+  if (lines > 0) step = std::clamp((TextFoot(c, geo) - below - geo.ty) / lines, 16.0, 20.0);
   double y = geo.ty;
-  DrawScoreLine(g, "Fifteens", sc.Fifteens, geo.tx, geo.tw, y);
-  DrawScoreLine(g, "Pairs", sc.Pairs, geo.tx, geo.tw, y);
-  DrawScoreLine(g, "Runs", sc.Runs, geo.tx, geo.tw, y);
-  DrawScoreLine(g, "Flush", sc.Flush, geo.tx, geo.tw, y);
-  DrawScoreLine(g, "His nobs", sc.Nobs, geo.tx, geo.tw, y);
+  DrawScoreLine(g, "Fifteens", sc.Fifteens, geo.tx, geo.tw, y, step);
+  DrawScoreLine(g, "Pairs", sc.Pairs, geo.tx, geo.tw, y, step);
+  DrawScoreLine(g, "Runs", sc.Runs, geo.tx, geo.tw, y, step);
+  DrawScoreLine(g, "Flush", sc.Flush, geo.tx, geo.tw, y, step);
+  DrawScoreLine(g, "His nobs", sc.Nobs, geo.tx, geo.tw, y, step);
   g.DrawText("Total: " + std::to_string(sc.Total), ColGold, taLeft, true, geo.tx, y + 6, 16);
-  if (game.Muggins && game.Claimed < sc.Total) {
+  if (missed) {
     y += 28;
     g.DrawText(MissedLine(game.Claimed, sc.Total), ColRed, taLeft, false, geo.tx, y + 6, 14);
   }
@@ -130,16 +168,17 @@ int SkunkCount(const TCribController& c) {
 
 }  // namespace
 
-void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y) {
+void DrawScoreLine(TGfx& g, const std::string& label, int value, double x, double w, double& y,
+                   double step) {
   if (value <= 0) return;
   g.DrawText(label, ColText, taLeft, false, x, y, 14);
   g.DrawText(std::to_string(value), ColGold, taRight, true, x + w, y, 14);
-  y += 20;
+  y += step;
 }
 
 void DrawShowPanel(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   const TCribGame& game = *c.Game;
-  const TShowGeo geo = ShowGeometry(c, layout);
+  const TShowGeo geo = ShowGeometry(layout);
   g.FillRoundRect(ColPanel, geo.S.X, geo.S.Y, geo.S.W, geo.S.H, 10);
   const std::string title = c.Possessive(game.ShowSeat) + (game.ShowIsCrib ? " crib" : " hand");
   g.DrawText(title, ColText, taLeft, true, geo.tx, geo.S.Y + 24, 16);

@@ -56,7 +56,10 @@ int RoundWithin(double v, int lo, int hi) {
 
 int PenWidth(double width) { return RoundWithin(width, 1, 10000); }
 
-int ImageSide(double v) { return RoundWithin(v, 8, kMaxImageSide); }
+// Device pixels per logical pixel are kept within what a screen can have.
+double SaneScale(double scale) {
+  return std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25, 8.0) : 1.0;
+}
 
 // Strokes stay inside the shape's pixel box: the outer edge of an outline is
 // the edge of the same shape filled, and every pen width lands on whole pixels.
@@ -100,20 +103,31 @@ TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) { InitPe
 
 TLclGfx::~TLclGfx() = default;
 
-void TLclGfx::SetCanvas(QPainter* canvas) {
+void TLclGfx::SetCanvas(QPainter* canvas, double scale) {
   canvas_ = canvas;
   canvasFont_ = nullptr;
+  scale_ = SaneScale(scale);
+}
+
+// Pens are rounded in logical pixels first, as at scale 1, so a scaled paint
+// is a sharper copy of the same picture.
+int TLclGfx::DevicePen(double width) const {
+  return RoundWithin(PenWidth(width) * scale_, 1, 10000);
+}
+
+int TLclGfx::DeviceSide(double side) const {
+  return RoundWithin(std::max(side, 8.0) * scale_, 8, kMaxImageSide);
 }
 
 void TLclGfx::FillRect(int color, double x, double y, double w, double h) {
   if (!canvas_) return;
-  canvas_->fillRect(PixelRect(x, y, w, h), ToColor(color));
+  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)), ToColor(color));
 }
 
 void TLclGfx::FillRectAlpha(int color, double x, double y, double w, double h, double alpha) {
   if (!canvas_ || !(alpha > 0.004)) return;
   if (alpha >= 0.996) return FillRect(color, x, y, w, h);
-  canvas_->fillRect(PixelRect(x, y, w, h),
+  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)),
                     ToColor(color, static_cast<int>(RoundEven(alpha * 255))));
 }
 
@@ -255,9 +269,9 @@ void TLclGfx::Shape(const TShapeKey& key, QPoint at) {
 }
 
 void TLclGfx::RoundRect(int color, double x, double y, double w, double h, double radius, int pen) {
-  const QRect box = PixelRect(x, y, w, h);
+  const QRect box = PixelRect(Dev(x), Dev(y), Dev(w), Dev(h));
   const int corner =
-      std::clamp(Px(radius * 2), 0, std::max(0, std::min(box.width(), box.height())));
+      std::clamp(Px(Dev(radius) * 2), 0, std::max(0, std::min(box.width(), box.height())));
   if (corner == 0 && pen == 0) return canvas_->fillRect(box, ToColor(color));
   Shape({shRoundRect, color & 0xFFFFFF, box.width(), box.height(), corner, pen}, box.topLeft());
 }
@@ -268,14 +282,17 @@ void TLclGfx::FillRoundRect(int color, double x, double y, double w, double h, d
 
 void TLclGfx::StrokeRoundRect(int color, double x, double y, double w, double h, double radius,
                               double width) {
-  if (canvas_) RoundRect(color, x, y, w, h, radius, PenWidth(width));
+  if (canvas_) RoundRect(color, x, y, w, h, radius, DevicePen(width));
 }
 
-// The circle's pixel box includes its right and bottom edge pixel.
+// The circle's pixel box includes its right and bottom edge pixel (a
+// logical pixel: two device pixels at scale 2).
 void TLclGfx::Ellipse(int color, double cx, double cy, double r, int pen) {
-  const int l = Px(cx - r), t = Px(cy - r);
-  Shape({shEllipse, color & 0xFFFFFF, Px(cx + r) + 1 - l, Px(cy + r) + 1 - t, 0, pen},
-        QPoint(l, t));
+  const int l = Px(Dev(cx - r)), t = Px(Dev(cy - r));
+  const int edge = RoundWithin(scale_, 1, 8);
+  Shape(
+      {shEllipse, color & 0xFFFFFF, Px(Dev(cx + r)) + edge - l, Px(Dev(cy + r)) + edge - t, 0, pen},
+      QPoint(l, t));
 }
 
 void TLclGfx::FillCircle(int color, double cx, double cy, double r) {
@@ -283,7 +300,7 @@ void TLclGfx::FillCircle(int color, double cx, double cy, double r) {
 }
 
 void TLclGfx::StrokeCircle(int color, double cx, double cy, double r, double width) {
-  if (canvas_) Ellipse(color, cx, cy, r, PenWidth(width));
+  if (canvas_) Ellipse(color, cx, cy, r, DevicePen(width));
 }
 
 // Lines run through pixel centres for odd widths and along pixel edges for
@@ -292,8 +309,8 @@ void TLclGfx::StrokeCircle(int color, double cx, double cy, double r, double wid
 // and level or upright ones a plain rectangle.
 void TLclGfx::DrawLine(int color, double x1, double y1, double x2, double y2, double width) {
   if (!canvas_) return;
-  const int pen = PenWidth(width);
-  const int ax = Px(x1), ay = Px(y1), bx = Px(x2), by = Px(y2);
+  const int pen = DevicePen(width);
+  const int ax = Px(Dev(x1)), ay = Px(Dev(y1)), bx = Px(Dev(x2)), by = Px(Dev(y2));
   const QColor c = ToColor(color);
   const int back = pen / 2;  // from the line's centre to the body's top or left edge
   if (pen == 1 && (ax == bx || ay == by)) {
@@ -361,7 +378,7 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   if (!canvas_ || points.empty()) return;
   QPolygon pts;
   pts.reserve(static_cast<int>(points.size()));
-  for (const TPointF& p : points) pts << QPoint(Px(p.X), Px(p.Y));
+  for (const TPointF& p : points) pts << QPoint(Px(Dev(p.X)), Px(Dev(p.Y)));
   constexpr int kPad = 2;  // room for the outline's bevelled corners
   const QRect bounds = pts.boundingRect().adjusted(-kPad, -kPad, kPad, kPad);
   const bool stampable =
@@ -380,7 +397,7 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
 }
 
 TLclGfx::TFontEntry& TLclGfx::Font(bool bold, double size) {
-  const int px = RoundWithin(size, 6, 2000);
+  const int px = RoundWithin(RoundWithin(size, 6, 2000) * scale_, 1, 16000);
   auto it = fonts_.find({px, bold});
   if (it != fonts_.end()) return it->second;
   QFont font = QGuiApplication::font();
@@ -413,19 +430,21 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
   if (!canvas_ || text.empty()) return;
   TFontEntry& f = Font(bold, size);
   const TTextEntry& t = Text(text, f);
-  if (align == taCenter) x -= t.width * 0.5;
-  if (align == taRight) x -= t.width;
+  double left = Dev(x);
+  if (align == taCenter) left -= t.width * 0.5;
+  if (align == taRight) left -= t.width;
   if (canvasFont_ != &f.font) {
     canvas_->setFont(f.font);
     canvasFont_ = &f.font;
   }
   canvas_->setPen(ToColor(color));
   // Static text is placed by the top of its line, where DrawText's Y is the middle.
-  canvas_->drawStaticText(QPoint(Px(x), Px(y - f.textHeight * 0.5)), t.text);
+  canvas_->drawStaticText(QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)), t.text);
 }
 
+// Measured in the device font that draws it, given back in logical pixels.
 double TLclGfx::TextWidth(const std::string& text, bool bold, double size) {
-  return Text(text, Font(bold, size)).width;
+  return Text(text, Font(bold, size)).width / scale_;
 }
 
 const QImage* TLclGfx::SourceCard(int card) {
@@ -465,12 +484,12 @@ void TLclGfx::Placeholder(int x, int y, int w, int h) {
 
 void TLclGfx::DrawCard(int card, double x, double y, double w, double h) {
   if (!canvas_ || card < 0 || card > 51) return;
-  const int iw = ImageSide(w), ih = ImageSide(h);
-  const QImage* face = ScaledCard(card, iw, ih);
-  if (face) {
-    canvas_->drawImage(QPoint(Px(x), Px(y)), *face);
+  const int iw = DeviceSide(w), ih = DeviceSide(h);
+  const QPoint at(Px(Dev(x)), Px(Dev(y)));
+  if (const QImage* face = ScaledCard(card, iw, ih)) {
+    canvas_->drawImage(at, *face);
   } else {
-    Placeholder(Px(x), Px(y), iw, ih);
+    Placeholder(at.x(), at.y(), iw, ih);
   }
 }
 
@@ -489,13 +508,13 @@ const QImage* TLclGfx::ScaledPicture(int picture, int w, int h) {
 
 void TLclGfx::DrawPicture(int picture, double x, double y, double w, double h) {
   if (!canvas_ || picture < 0 || picture >= PictureCount) return;
-  if (const QImage* img = ScaledPicture(picture, ImageSide(w), ImageSide(h))) {
-    canvas_->drawImage(QPoint(Px(x), Px(y)), *img);
+  if (const QImage* img = ScaledPicture(picture, DeviceSide(w), DeviceSide(h))) {
+    canvas_->drawImage(QPoint(Px(Dev(x)), Px(Dev(y))), *img);
   }
 }
 
 void TLclGfx::SetClip(double x, double y, double w, double h) {
-  if (canvas_) canvas_->setClipRect(PixelRect(x, y, w, h));
+  if (canvas_) canvas_->setClipRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)));
 }
 
 void TLclGfx::ResetClip() {

@@ -55,8 +55,15 @@ class TLclGfx final : public TGfx {
   // before each paint (anti-aliasing switched on) and may detach it with
   // nullptr afterwards. The painter is not owned; without one nothing is
   // drawn and TextWidth still measures.
-  void SetCanvas(QPainter* canvas);
+  //
+  // scale is the screen's device pixels per logical pixel. Callers keep
+  // drawing in logical pixels; the backend places every shape, glyph and
+  // image on device pixels itself, so the painter must be unscaled (the
+  // bitmap has the device size). Cards and pictures are resampled once to
+  // their device size, so the caches below hold device sizes.
+  void SetCanvas(QPainter* canvas, double scale = 1);
   QPainter* Canvas() const { return canvas_; }
+  double Scale() const { return scale_; }
 
   void FillRect(int color, double x, double y, double w, double h) override;
   void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) override;
@@ -78,7 +85,7 @@ class TLclGfx final : public TGfx {
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
   int PictureScaleCount() const { return pictureScales_; }
-  // Sizes that currently hold scaled cards, most recently used first.
+  // Device sizes that currently hold scaled cards, most recently used first.
   std::vector<QSize> CardSizes() const;
   bool HasScaledCard(int card, int w, int h) const;
 
@@ -118,6 +125,12 @@ class TLclGfx final : public TGfx {
     size_t operator()(const TShapeKey& k) const;
   };
 
+  // Logical pixels to device pixels.
+  double Dev(double v) const { return v * scale_; }
+  // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
+  int DevicePen(double width) const;
+  // An image side of at least 8 logical pixels, rounded to device pixels.
+  int DeviceSide(double side) const;
   TFontEntry& Font(bool bold, double size);
   const TTextEntry& Text(const std::string& text, TFontEntry& font);
   const QImage* ScaledCard(int card, int w, int h);
@@ -133,6 +146,7 @@ class TLclGfx final : public TGfx {
   void Stamped(std::string key, QRect bounds, int maxArea, const TPaintAt& paint);
 
   QPainter* canvas_ = nullptr;
+  double scale_ = 1;
   const QFont* canvasFont_ = nullptr;  // font last set on canvas_ by us
   QString root_;
   std::array<QImage, 52> cardSources_;

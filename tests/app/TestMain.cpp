@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef PEGLOFT_TEST_SCALE
+  setenv("QT_SCALE_FACTOR", PEGLOFT_TEST_SCALE, 1);  // device pixels per logical pixel
+#endif
   const QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
   const QTemporaryDir runtime;

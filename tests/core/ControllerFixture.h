@@ -222,14 +222,15 @@ class ControllerTest : public ::testing::Test {
   // latest score; any other move adds none.
   void CheckScoreLines(const std::array<int, 4>& before, const std::vector<std::string>& added) {
     const TCribGame& g = *C->Game;
-    const std::regex score("(You score|Computer scores) ([0-9]+) \\((.*)\\)\\.");
+    const std::regex score("([A-Z][a-z]+ scores?) ([0-9]+) \\((.*)\\)\\.");
     int found = 0;
     for (const std::string& line : added) {
       Lines.push_back(line);
       std::smatch m;
       if (!std::regex_match(line, m, score)) continue;
       ++found;
-      EXPECT_EQ(m[1], g.LastScoreSeat == 0 ? "You score" : "Computer scores") << line;
+      EXPECT_EQ(m[1], C->SeatName(g.LastScoreSeat) + " " + C->Verb(g.LastScoreSeat, "scores"))
+          << line;
       EXPECT_EQ(std::stoi(m[2]), g.LastScorePoints) << line;
       EXPECT_EQ(m[3], g.LastScoreReason) << line;
     }

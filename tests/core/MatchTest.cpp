@@ -3,6 +3,7 @@
 // and sounds, the show with and without muggins, learning mode and skunks.
 #include <map>
 #include <regex>
+#include <set>
 
 #include "ControllerFixture.h"
 
@@ -12,19 +13,34 @@ namespace {
 const std::string Card =
     "(Ace|2|3|4|5|6|7|8|9|10|Jack|Queen|King) of (clubs|diamonds|hearts|spades)";
 
+// The computer seats: "Computer" with two players, compass seats with more.
+const std::string Other = "(Computer|West|North|East)";
+
 // Every sentence the narration may write, by the engine's record letter it
 // stands for ('s' for scores, 'h' for counted hands).
 const std::vector<std::pair<char, std::regex>> Sentences = {
-    {'d', std::regex("(You put|Computer puts) (two cards|a card) in the crib\\.")},
-    {'c', std::regex("(You cut|Computer cuts) the " + Card + "\\.")},
-    {'p', std::regex("(You play|Computer plays) the " + Card + "\\.")},
-    {'m', std::regex("(You claim|Computer claims) [0-9]+\\.")},
-    {'g', std::regex("(You call|Computer calls) muggins\\.")},
-    {'k', std::regex("(You let|Computer lets) it go\\.")},
-    {'s', std::regex("(You score|Computer scores) [0-9]+ \\((his heels|in the play|go|last "
+    {'d', std::regex("(You put|" + Other + " puts) (two cards|a card) in the crib\\.")},
+    {'c', std::regex("(You cut|" + Other + " cuts) the " + Card + "\\.")},
+    {'p', std::regex("(You play|" + Other + " plays) the " + Card + "\\.")},
+    {'m', std::regex("(You claim|" + Other + " claims) [0-9]+\\.")},
+    {'g', std::regex("(You call|" + Other + " calls) muggins\\.")},
+    {'k', std::regex("(You let|" + Other + " lets) it go\\.")},
+    {'s', std::regex("(You score|" + Other +
+                     " scores) [0-9]+ \\((his heels|in the play|go|last "
                      "card|the hand|the crib|muggins)\\)\\.")},
-    {'h', std::regex("(Your|Computer's) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
+    {'h',
+     std::regex("(Your|" + Other + "'s) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
 };
+
+// Who sits where in a local game: you are South, the others follow in the
+// order play goes round.
+std::string LocalName(int players, int seat) {
+  static const std::map<std::pair<int, int>, std::string> names = {
+      {{3, 1}, "West"}, {{3, 2}, "East"}, {{4, 1}, "West"}, {{4, 2}, "North"}, {{4, 3}, "East"}};
+  if (seat == 0) return "You";
+  const auto it = names.find({players, seat});
+  return it == names.end() ? "Computer" : it->second;
+}
 
 char Classify(const std::string& line) {
   for (const auto& [kind, re] : Sentences)
@@ -86,7 +102,8 @@ class MatchTest : public ControllerTest {
     const bool won = g.SideOf(0) == g.Winner;
     EXPECT_EQ(CountSound(snWin), won ? 1 : 0);
     EXPECT_EQ(CountSound(snLose), won ? 0 : 1);
-    EXPECT_EQ(C->WinnerText(), won ? "You win!" : "Computer wins!");
+    // With teams the winning side is named after its first seat.
+    EXPECT_EQ(C->WinnerText(), won ? "You win!" : LocalName(g.Players, g.Winner) + " wins!");
     // Every counted hand is told once, after its claim in a muggins game.
     EXPECT_GE(said['h'], 1);
   }
@@ -165,6 +182,67 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MatchKindTest,
                                            TKind{4, true, 61, true, true, 600, 900, 10},
                                            TKind{4, false, 121, true, true, 1920, 1080, 11}));
 
+struct TTable {
+  int Players;
+  bool Teams;
+};
+
+class SeatNameTest : public MatchTest, public ::testing::WithParamInterface<TTable> {};
+
+// Three or four at the table: each computer seat has its own name, and every
+// move is told under the name of the seat that made it in the engine's record.
+TEST_P(SeatNameTest, EveryMoveIsToldUnderItsOwnSeatsName) {
+  const TTable k = GetParam();
+  Make(1100, 760, 20 + k.Players + k.Teams);
+  StartMatch(k.Players, k.Teams);
+  const auto possessive = [&](int seat) {
+    return seat == 0 ? std::string("Your") : LocalName(k.Players, seat) + "'s";
+  };
+  EXPECT_EQ(C->DealBannerText(),
+            C->Game->Dealer == 0 ? "Your deal" : LocalName(k.Players, C->Game->Dealer) + " deals");
+  int shows = 0;
+  PlayToEnd([&] {
+    const TCribGame& g = *C->Game;
+    std::string told;
+    for (int i = 0; i < C->LogCount; ++i)
+      if (C->Log[i].find(" hand: ") != std::string::npos ||
+          C->Log[i].find(" crib: ") != std::string::npos)
+        told = C->Log[i];
+    const std::string head = possessive(g.ShowSeat) + (g.ShowIsCrib ? " crib: " : " hand: ");
+    EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+    ++shows;
+  });
+  CheckFinishedMatch(false);
+  EXPECT_GT(shows, k.Players * 3);
+
+  // The record's pieces are "<seat><letter>..."; discards, cuts and plays
+  // are each told by one event line, in the same order.
+  std::vector<int> seats;
+  const std::string& moves = C->Game->Moves;
+  for (size_t at = 0; at < moves.size();) {
+    const size_t end = moves.find(',', at);
+    const std::string piece = moves.substr(at, end - at);
+    const size_t letter = piece.find_first_not_of("0123456789");
+    if (letter != std::string::npos && std::string("dcp").find(piece[letter]) != std::string::npos)
+      seats.push_back(std::stoi(piece.substr(0, letter)));
+    at = end == std::string::npos ? moves.size() : end + 1;
+  }
+  std::vector<std::string> told;
+  for (const std::string& line : Lines)
+    if (std::string("dcp").find(Classify(line)) != std::string::npos) told.push_back(line);
+  ASSERT_EQ(told.size(), seats.size());
+  std::set<std::string> names;
+  for (size_t i = 0; i < told.size(); ++i) {
+    const std::string name = LocalName(k.Players, seats[i]);
+    EXPECT_EQ(told[i].rfind(name + " ", 0), 0u) << told[i] << " (seat " << seats[i] << ")";
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(k.Players)) << "one distinct name per seat";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SeatNameTest,
+                         ::testing::Values(TTable{3, false}, TTable{4, false}, TTable{4, true}));
+
 TEST_F(MatchTest, MugginsTakesWhatTheLocalPlayerMissed) {
   // Claim one point short of every hand that is worth something.
   ClaimPolicy = [](int total) { return total > 0 ? total - 1 : 0; };
@@ -193,9 +271,10 @@ TEST_F(MatchTest, MugginsWithTeamsAndAnEasyComputerLetsShortClaimsGo) {
   PlayToEnd();
   CheckFinishedMatch(false);
   int letGo = 0;
+  const std::regex calls(Other + " calls muggins\\."), lets(Other + " lets it go\\.");
   for (const std::string& line : Lines) {
-    EXPECT_NE(line, "Computer calls muggins.");
-    letGo += line == "Computer lets it go.";
+    EXPECT_FALSE(std::regex_match(line, calls)) << line;
+    letGo += std::regex_match(line, lets);
   }
   EXPECT_GT(letGo, 0);
 }

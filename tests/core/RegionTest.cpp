@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     Surfaces, ClaimRowTest,
     ::testing::Values(TClaimCase{1100, 760, false, 335, 366.4, {736.12, 684, 330.88, 60.8}},
                       TClaimCase{1100, 760, true, 335, 444, {736.12, 684, 330.88, 60.8}},
-                      TClaimCase{600, 900, false, 34, 498.16410256410256, {243.6, 810, 338.4, 72}},
+                      TClaimCase{600, 900, false, 34, 508.16410256410256, {243.6, 810, 338.4, 72}},
                       TClaimCase{600, 900, true, 34, 692, {243.6, 810, 338.4, 72}}));
 
 TEST_F(TableRegionTest, NextIsANarrowerBarButton) {

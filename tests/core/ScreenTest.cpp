@@ -290,9 +290,9 @@ TEST_F(ControllerTest, YouNeverTakesAnS) {
   ClickCaption("Play");
   for (const auto& k : cases) EXPECT_EQ(C->Verb(k.Seat, k.Verb), k.Form) << k.Verb;
   EXPECT_EQ(C->SeatName(0), "You");
-  EXPECT_EQ(C->SeatName(2), "Computer");
+  EXPECT_EQ(C->SeatName(2), "East");
   EXPECT_EQ(C->Possessive(0), "Your");
-  EXPECT_EQ(C->Possessive(1), "Computer's");
+  EXPECT_EQ(C->Possessive(1), "West's");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <set>
 
+#include "core/ControllerFixture.h"
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 #include "gfx/RecordingGfx.h"
 #include "rules/CribBoard.h"
@@ -311,11 +313,51 @@ TEST_F(BoardTest, DealerWordStandsOnTheDealersTrackOnly) {
         EXPECT_EQ(score->Color, 0xEBDDBE);
       }
     }
-    // Team tracks are named after seats 0 and 1.
-    const TCall* you = g.Text("You");
+    // A team track carries both partners' names.
+    const TCall* you = g.Text(k.Teams ? "You & North" : "You");
     ASSERT_NE(you, nullptr);
     EXPECT_EQ(you->Color, SideColor(0));
   }
+}
+
+TEST_F(BoardTest, EachTrackIsLabelledWithTheSeatsThatPegOnIt) {
+  struct TCase {
+    int Players;
+    bool Teams;
+    std::vector<std::string> Labels;  // by track
+  } cases[] = {{2, false, {"You", "Computer"}},
+               {3, false, {"You", "West", "East"}},
+               {4, false, {"You", "West", "North", "East"}},
+               {4, true, {"You & North", "West & East"}}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.Players << " players" << (k.Teams ? ", teams" : ""));
+    Start(k.Players, k.Teams, 121);
+    Paint();
+    const auto names = g.Where([](const TCall& x) { return x.Op == TOp::DrawText && x.Bold; });
+    ASSERT_EQ(names.size(), k.Labels.size());
+    for (size_t t = 0; t < names.size(); ++t) {
+      EXPECT_EQ(names[t].Text, k.Labels[t]);
+      EXPECT_EQ(names[t].Color, SideColor(static_cast<int>(t)));
+      EXPECT_EQ(names[t].Size, 13) << "fits at its full size on a 1100 px window";
+    }
+  }
+}
+
+// A team game started from the menu: when your partner deals, the play area
+// speaks of North's crib and the board's "dealer" stands on your team's track.
+class BoardTeams : public test::ControllerTest {};
+
+TEST_F(BoardTeams, PartnersCribAndTheDealerWordAgree) {
+  StartMatch(4, true);
+  C->Game->Dealer = 2;
+  TRecordingGfx g;
+  DrawScreen(g, *C);
+  EXPECT_NE(g.Text("North's crib"), nullptr);
+  const TCall* team = g.Text("You & North");
+  const TCall* dealer = g.Text("dealer");
+  ASSERT_TRUE(team && dealer);
+  EXPECT_DOUBLE_EQ(dealer->Y, team->Y + 16) << "under the name of the dealer's team";
+  EXPECT_NE(g.Text("West & East"), nullptr);
 }
 
 TEST_F(BoardTest, NamesShrinkToFitANarrowBoardInsideTheirClip) {
@@ -337,6 +379,37 @@ TEST_F(BoardTest, NamesShrinkToFitANarrowBoardInsideTheirClip) {
   EXPECT_DOUBLE_EQ(clip.W, 0.165 * 300 - 4);
   EXPECT_DOUBLE_EQ(clip.H, 40);
   EXPECT_EQ(g.Calls[youIdx + 2].Op, TOp::ResetClip);
+}
+
+// The names start right of each track's colour stripe, whatever the width.
+TEST_F(BoardTest, NamesClearTheSideStripeAtEveryBoardWidth) {
+  Start(4, true, 121);
+  for (double w : {200.0, 300.0, 564.0, 700.0, 750.0, 846.0, 1034.0, 1804.0, 3000.0}) {
+    SCOPED_TRACE(w);
+    layout.BoardRect = RectF(10, 10, w, 0.3 * w);
+    Paint();
+    const auto stripes = g.Where([](const TCall& k) {
+      return k.Op == TOp::FillRoundRect && k.W == 3.5 && k.Color == SideColor(0);
+    });
+    ASSERT_EQ(stripes.size(), 1u);
+    const double stripeRight = stripes[0].X + stripes[0].W;
+    for (const TCall& k : g.Find(TOp::DrawText)) {
+      if (k.Text == "skunk" || k.Text == "x2") continue;
+      EXPECT_GE(k.X, stripeRight + 2) << k.Text;
+    }
+    // Each name fits in its clip whenever it can at the smallest size.
+    int idx = -1;
+    for (const TCall& k : g.Calls) {
+      ++idx;
+      if (k.Op != TOp::DrawText || !k.Bold) continue;
+      const TCall& clip = g.Calls[idx - 1];
+      ASSERT_EQ(clip.Op, TOp::SetClip);
+      const double width = g.TextWidth(k.Text, true, k.Size);
+      if (k.Size > 8) {
+        EXPECT_LE(k.X + width, clip.X + clip.W + 1e-9) << k.Text;
+      }
+    }
+  }
 }
 
 TEST_F(BoardTest, SkunkMarksOnTheFirstTrackOnly) {
@@ -464,6 +537,30 @@ TEST(Skunk, FacesItsDirectionAndItsTailRises) {
     EXPECT_NEAR(std::hypot(tx - tail[9].X, ty - tail[9].Y), 6.5, 1e-9);
     EXPECT_EQ(tx > 500, k.TipRightOfBody);
     EXPECT_EQ(ty < tail[0].Y, k.TipAboveBase);
+  }
+}
+
+// The white core of the tail lies along its middle, over every dark circle
+// of the tail, so the stripe is seen from one end of the tail to the other.
+TEST(Skunk, TheTailsWhiteCoreIsDrawnOverTheTail) {
+  for (double tail : {0.0, 0.25, 1.0}) {
+    SCOPED_TRACE(tail);
+    TRecordingGfx g;
+    double tx = 0, ty = 0;
+    DrawSkunk(g, false, 500, 300, 1, 1, 0, tail, tx, ty);
+    int cores = 0;
+    for (size_t i = 0; i < g.Calls.size(); ++i) {
+      const TCall& core = g.Calls[i];
+      if (core.Op != TOp::FillCircle || core.Color != 0xF4F2EA || core.R == 3.6) continue;  // eye
+      ++cores;
+      for (size_t j = i + 1; j < g.Calls.size(); ++j) {
+        const TCall& k = g.Calls[j];
+        if (k.Op != TOp::FillCircle || k.Color != BodyColor) continue;
+        EXPECT_GE(std::hypot(k.X - core.X, k.Y - core.Y), k.R)
+            << "a later circle hides core " << cores;
+      }
+    }
+    EXPECT_EQ(cores, 8);
   }
 }
 

@@ -260,5 +260,29 @@ TEST(TableOrder, BoardFirstShowBeforeNarrationResultAfterCelebrationLast) {
   EXPECT_GT(first("You win!"), first("What happened"));
 }
 
+// The celebration's one region takes every click but is no button: nothing
+// of it is painted, and the table shows through the veil.
+TEST(TableOrder, TheTableShowsThroughTheVeilOfTheCelebration) {
+  TCribController c;
+  c.Resize(1100, 760);
+  c.Mode = mdPlaying;
+  c.Game->NewGame(2, false, 121, 11656);
+  c.PerfectMs = 1500;
+  c.BuildRegions();
+  ASSERT_EQ(c.RegionCount, 1);
+  ASSERT_EQ(c.Regions[0].Action, acPerfectDone);
+  TRecordingGfx g;
+  DrawScreen(g, c);
+  const int veil =
+      g.IndexOf([](const TCall& k) { return k.Op == TOp::FillRectAlpha && k.W == 1100; });
+  ASSERT_GT(veil, 0);
+  // Between the table and the veil nothing covers the whole surface.
+  for (int i = 1; i < veil; ++i) {
+    const TCall& k = g.Calls[i];
+    EXPECT_FALSE(k.W >= 1100 && k.H >= 760) << "call " << i << " covers the table";
+  }
+  EXPECT_DOUBLE_EQ(g.Calls[veil].Alpha, 0.9);
+}
+
 }  // namespace
 }  // namespace pegloft

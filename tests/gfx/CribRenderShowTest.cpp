@@ -249,7 +249,7 @@ TEST_F(ShowTest, CardsAndStarterStandInARowWithTheStarterSetApart) {
   }
 }
 
-TEST_F(ShowTest, PortraitPanelReachesDownToTheLogOrTheHand) {
+TEST_F(ShowTest, PortraitPanelReachesDownToTheHandWithOrWithoutLearning) {
   Size(760, 1100);
   ASSERT_TRUE(c.Layout.Portrait);
   for (bool learning : {false, true}) {
@@ -257,8 +257,8 @@ TEST_F(ShowTest, PortraitPanelReachesDownToTheLogOrTheHand) {
     Paint();
     const TCall& panel = g.Calls[0];
     ASSERT_EQ(panel.Op, TOp::FillRoundRect);
-    const TRectF& to = learning ? c.Layout.HandRect : c.Layout.LogRect;
-    EXPECT_DOUBLE_EQ(panel.Y + panel.H, to.Y + to.H);
+    const TRectF& hand = c.Layout.HandRect;
+    EXPECT_DOUBLE_EQ(panel.Y + panel.H, hand.Y + hand.H);
     // The cards stand under the title, the text below the cards.
     const auto cards = g.Find(TOp::DrawCard);
     ASSERT_EQ(cards.size(), 5u);

@@ -281,7 +281,7 @@ TEST_F(TableTest, DiscardPromptDependsOnPlayerCountAndDisappearsOnceDiscarded) {
   } cases[] = {
       {2, 1, "Choose 2 cards", "for Computer's crib"},
       {2, 0, "Choose 2 cards", "for your crib"},
-      {3, 2, "Choose a card", "for Computer's crib"},
+      {3, 2, "Choose a card", "for East's crib"},
       {4, 0, "Choose a card", "for your crib"},
   };
   for (const TCase& k : cases) {
@@ -333,8 +333,7 @@ TEST_F(TableTest, CountStarterAndDeckAppearInTheirPhases) {
   const auto starter =
       g.Where([](const TCall& k) { return k.Op == TOp::DrawCard && k.Card == 49; });
   ASSERT_EQ(starter.size(), 1u);
-  EXPECT_TRUE(
-      SameRect(starter[0], RectF(d.X, d.Y, std::min(d.W, L().CardW), std::min(d.H, L().CardH))));
+  EXPECT_TRUE(SameRect(starter[0], RectF(d.X, d.Y, L().CardW, L().CardH)));  // it fits
   const TCall* label = g.Text("Starter");
   ASSERT_NE(label, nullptr);
   EXPECT_DOUBLE_EQ(label->X, starter[0].X + starter[0].W / 2);
@@ -345,6 +344,20 @@ TEST_F(TableTest, CountStarterAndDeckAppearInTheirPhases) {
   DrawPlayArea(g, c, L());
   EXPECT_EQ(g.Text("the count"), nullptr);
   EXPECT_NE(g.Text("Starter"), nullptr);
+}
+
+// In portrait the deck's place is wider than a card and shorter than the
+// hand's cards: the starter fits its height and keeps the cards' shape.
+TEST_F(TableTest, StarterKeepsTheCardsProportionsInPortrait) {
+  c.Resize(600, 900);
+  Game().Phase = phPlay;
+  Game().Starter = MakeCard(10, 3);
+  DrawPlayArea(g, c, L());
+  const TRectF& d = L().DeckRect;
+  ASSERT_LT(d.H, L().CardH);
+  const auto starter = g.Where([](const TCall& k) { return k.Op == TOp::DrawCard; });
+  ASSERT_EQ(starter.size(), 1u);
+  EXPECT_TRUE(SameRect(starter[0], RectF(d.X, d.Y, d.H * CardAspect, d.H)));
 }
 
 // ---------------------------------------------------------------- the hand
