@@ -8,6 +8,7 @@ packages=(g++ cmake make pkg-config git
   libssl-dev libsqlite3-dev
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev clang-format
+  libboost-dev chromium
   scdoc desktop-file-utils appstream man-db dpkg-dev file)
 
 missing=()

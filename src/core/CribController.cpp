@@ -75,8 +75,10 @@ void TCribController::KeyPress(const std::string& name) {
   // The perfect-29 celebration is modal: its full-screen click is the way
   // out. Leaving under it would show a menu whose buttons it still covers.
   if (name == "Escape" && Mode == mdPlaying && !OnlineGame && PerfectMs < 0) {
-    // A campaign match is left through the campaign once it exists.
-    BackToMenu();
+    if (CampMatch)
+      BackToHub();
+    else
+      BackToMenu();
   }
 }
 
@@ -86,7 +88,7 @@ void TCribController::KeyLetter(char letter) {
     CheatBuffer.erase(0, CheatBuffer.size() - MaxCheatBuffer);
   if (CheatBuffer != CheatPhrase) return;
   CheatBuffer.clear();
-  Campaign.Coins += CheatCoins;
+  AddCoins(Campaign, CheatCoins);
   SaveSettings();
   StatusText = "Cheat mode: " + std::to_string(CheatCoins) + " campaign coins added (you have " +
                std::to_string(Campaign.Coins) + ").";
@@ -296,6 +298,8 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acLeaveGame:
       if (OnlineGame) {
         LeaveOnlineGame();
+      } else if (CampMatch) {
+        BackToHub();
       } else {
         BackToMenu();
       }
@@ -324,12 +328,6 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acCallMuggins:
       if (Game->Phase == phShow) HumanMove(mkMuggins, 0);
       break;
-    case acCampHead:
-      if (Campaign.Heads > 0) UseHeadStart = !UseHeadStart;
-      break;
-    case acCampStoreBack:
-      CampScreen = csHub;
-      break;
     case acCampMenu:
       BackToMenu();
       break;
@@ -337,8 +335,9 @@ void TCribController::DoAction(TAction action, int index, double x) {
       if (PerfectMs > PerfectMinTime) ClosePerfect();
       break;
     default:
-      // Room, seat and room-setting actions need the online client; the
-      // campaign's story, hub and shop actions belong to the campaign flow.
+      // The campaign's own actions; room, seat and room-setting actions need
+      // the online client.
+      DoCampaignAction(action);
       break;
   }
   BuildRegions();

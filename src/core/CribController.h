@@ -162,6 +162,18 @@ struct TCribLayout {
   double CardGap = 0;
 };
 
+// The geometry of one campaign screen: its picture and text panel, the shop's
+// item rows and the top-left button. Regions and drawing both take it from
+// CampaignLayout, so they always agree.
+struct TCampLayout {
+  TRectF CampPictureRect;
+  TRectF CampPanelRect;
+  TRectF MenuPlace;
+  double StoreRowTop = 0;
+  double StoreRowHeight = 0;
+};
+TCampLayout CampaignLayout(const TCribLayout& layout, TCampScreen screen);
+
 // A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
 struct TChatLine {
   int Seat = 0;
@@ -366,6 +378,26 @@ class TCribController {
   int ExplainStep() const;
   bool IsCampaignMatch() const { return CampMatch; }
 
+  // --- Campaign flow (CribCampaignFlow.cpp, regions in CribCampaignLayout.cpp) ---
+  void OpenCampaign();
+  void ShowStory(TAfterStory after);
+  void StoryNext();
+  void ChooseOpponent(int index);
+  void StartCampaignMatch();
+  // Books a finished campaign match once: coins, skunk bonus, Beaten.
+  void RecordCampaignResult();
+  void AfterMatchStory();
+  // Leaves a campaign match for the hub without booking it.
+  void BackToHub();
+  void OpenShop();
+  void BuyGood(TGood good);
+  void UseHint();
+  // Carries out a campaign action; false for any other action.
+  bool DoCampaignAction(TAction action);
+  void BuildCampaignRegions();
+  // The story page shown: the queued one, or a bare cabin page outside the queue.
+  TStoryPage CurrentPage() const;
+
   // --- Narration ---
   void AddLog(const std::string& line);
   std::string SeatName(int seat) const;
@@ -418,6 +450,7 @@ class TCribController {
   void BuildChatRegions();
   void AddBarButton(TAction action, double share, const std::string& caption);
   void AddHandCards(int seat, bool play);
+  void QueuePage(TPicture picture, const std::string& title, const std::string& text);
 };
 
 }  // namespace pegloft

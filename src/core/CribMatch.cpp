@@ -130,6 +130,7 @@ void TCribController::AfterMove(const std::array<int, 4>& oldScores) {
     Sel2 = -1;
   }
   if (g.IsOver() && Mode != mdOver) {
+    if (CampMatch && !ResultBooked) RecordCampaignResult();
     const int p = OnlineGame ? MySeat : 0;
     if (p >= 0) EmitSound(g.SideOf(p) == g.Winner ? snWin : snLose);
   }

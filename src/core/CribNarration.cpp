@@ -35,9 +35,11 @@ std::string CompassName(int players, int seat) {
 
 std::string TCribController::SeatName(int seat) const {
   if (IsLocalSeat(seat)) return "You";
-  if (!OnlineGame && !CampMatch) return CompassName(Game->Players, seat);
-  // Online seats taken by people, and the campaign opponent's first name,
-  // arrive with the online client and the campaign flow.
+  if (!OnlineGame) {
+    if (CampMatch) return ShortName(GetOpponent(CampOpp));
+    return CompassName(Game->Players, seat);
+  }
+  // Online seats taken by people arrive with the online client.
   return "Computer";
 }
 

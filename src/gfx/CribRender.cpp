@@ -328,9 +328,11 @@ void DrawScreen(TGfx& g, const TCribController& c) {
     case mdOver:
       DrawTable(g, c, layout);
       break;
-    case mdOnline:
     case mdCampaign:
-      // [online] [campaign] Until their own screens exist: the background and the regions,
+      DrawCampaign(g, c, layout);
+      break;
+    case mdOnline:
+      // [online] Until its own screens exist: the background and the regions,
       // so every button stays visible and usable.
       g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
       DrawRegions(g, c, false);

@@ -45,4 +45,9 @@ void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout
 double Hash01(int n);
 void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
+// The story page, the cabin or the shop, whichever the campaign shows.
+void DrawCampaign(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The picture at its own proportions, as large as fits in r, centred in r.
+void DrawPictureFit(TGfx& g, int picture, const TRectF& r);
+
 }  // namespace pegloft
