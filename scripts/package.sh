@@ -3,7 +3,10 @@
 # a release build, then `cpack -G DEB` with dependencies from dpkg-shlibdeps.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+# A release build needs the compiler, the libraries and the packaging tools,
+# not what only the tests use.
+"$root/scripts/deps.sh" g++ cmake make pkg-config libssl-dev libsqlite3-dev libboost-dev \
+  qt6-base-dev libgl-dev scdoc dpkg-dev file
 jobs="${PEGLOFT_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 build="$root/build/package"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
