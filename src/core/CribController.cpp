@@ -128,11 +128,20 @@ void TCribController::AnswerText(int tag, const std::string& text) {
 
 std::string TCribController::SanitizeName(const std::string& s) {
   std::string t = TrimBlanks(s);
-  if (t.size() > MaxNameBytes) t.resize(MaxNameBytes);
-  std::string out;
-  for (char c : t) {
-    if (static_cast<unsigned char>(c) >= 32) out += c;
+  if (t.size() > MaxNameBytes) {
+    // Back to the start of a UTF-8 character the cut would split, so no lone
+    // lead byte is left at the end.
+    size_t n = MaxNameBytes;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    t.resize(n);
   }
+  std::string out;
+  for (const char c : t) {
+    if (!IsControlByte(c)) out += c;
+  }
+  // The cut may end on a blank, which the file would lose: the name is the
+  // same after a restart only without it.
+  out = TrimBlanks(out);
   return out.empty() ? "Player" : out;
 }
 
@@ -171,6 +180,11 @@ void TCribController::BackToMenu() {
   Changed();
 }
 
+void TCribController::ResumeLocalMatch() {
+  Game = LocalGame.get();
+  Mode = LocalGame->IsOver() ? mdOver : mdPlaying;
+}
+
 void TCribController::DoAction(TAction action, int index, double x) {
   StatusText.clear();
   CheatBuffer.clear();
@@ -205,8 +219,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acBackToMenu:
       if (OnlineGame) LeaveOnlineGame();
       if (ResumeLocal) {
-        Game = LocalGame.get();
-        Mode = mdPlaying;
+        ResumeLocalMatch();
       } else {
         BackToMenu();
       }

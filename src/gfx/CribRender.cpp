@@ -249,7 +249,7 @@ void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
 }
 
 void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (layout.Portrait && c.Game->Phase == phShow) return;  // the show panel has its place
+  if (layout.Portrait && c.ShowPanelVisible()) return;  // the show panel has its place
   const TRectF& l = layout.LogRect;
   g.FillRoundRect(ColPanel, l.X, l.Y, l.W, l.H, 10);
   g.DrawText("What happened", ColGrey, taLeft, true, l.X + 12, l.Y + 18, 11);
@@ -308,7 +308,7 @@ void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   DrawBoard(g, c, layout);
   DrawPlayArea(g, c, layout);
   DrawHand(g, c, layout);
-  if (c.Game->Phase == phShow) DrawShowPanel(g, c, layout);
+  if (c.ShowPanelVisible()) DrawShowPanel(g, c, layout);
   DrawNarration(g, c, layout);
   DrawDealBanner(g, c, layout);
   DrawResult(g, c, layout);
