@@ -11,7 +11,7 @@ packages=(g++ cmake make pkg-config git
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev clang-format
   libboost-dev chromium
-  scdoc desktop-file-utils appstream man-db dpkg-dev file)
+  scdoc desktop-file-utils appstream man-db dpkg-dev file systemd)
 
 [ $# -gt 0 ] && packages=("$@")
 

@@ -155,7 +155,7 @@ TEST(ArenaTool, SameArgumentsPrintTheSameFiguresAndBadOnesExitWithTwo) {
   EXPECT_NE(error.find("--skills"), std::string::npos);
 
   // A report that cannot be written (a full device) is a failure, said on stderr.
-  for (const char* args : {"--help", "--games 2 --seed 9"}) {
+  for (const char* args : {"--help", "--version", "--games 2 --seed 9"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(RunTool(args, error, " 2>&1 >/dev/full"), 2);
     EXPECT_EQ(error, "pegloft-arena: cannot write to standard output\n");

@@ -1,58 +1,85 @@
 #!/usr/bin/env bash
-# Lists and checks the Debian package: its control fields; exactly the files
-# `cmake --install` puts in place; no path of the source or build folder in
-# any file; and a dependency on the package of every library the programs
-# link, as dpkg-shlibdeps finds them.
+# Lists and checks the Debian packages, pegloft (the game and its tools) and
+# pegloft-server: their control fields; between them exactly the files
+# `cmake --install` puts in place, each in one package, the server's in
+# pegloft-server; no path of the source or build folder in any file; a
+# dependency on the package of every library the programs link, as
+# dpkg-shlibdeps finds them, and none on Qt for the server; and the server's
+# maintainer scripts.
 # Usage: check_package.sh PACKAGE_DIR DESTDIR VERSION SOURCE_DIR BUILD_DIR
 set -euo pipefail
 out="$1" dest="$2" version="$3" source_dir="$4" build_dir="$5"
 arch="$(dpkg --print-architecture)"
-deb="$out/pegloft_${version}_${arch}.deb"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
-[ -f "$deb" ] || { echo "FAIL: no $deb" >&2; exit 1; }
-
-echo "== $(basename "$deb")"
-dpkg-deb --info "$deb"
-field() { dpkg-deb --field "$deb" "$1"; }
-[ "$(field Package)" = pegloft ] || fail "package name $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "version $(field Version)"
-[ "$(field Architecture)" = "$arch" ] || fail "architecture $(field Architecture)"
-[ "$(field Section)" = games ] || fail "section $(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
-[ -n "$(field Description)" ] || fail "no description"
-
-echo "== contents"
-dpkg-deb --contents "$deb"
-diff <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort) \
-  <(cd "$dest" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) ||
-  fail "the package holds other files than cmake --install puts in place (< package, > install)"
-
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-dpkg-deb --extract "$deb" "$tree"
-for path in "$source_dir" "$build_dir"; do
-  found="$(grep -rlF -- "$path" "$tree" || true)"
-  [ -z "$found" ] || fail "files naming $path: $found"
+
+# The files of a package, one a line, without the leading "./".
+files_of() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort; }
+
+for package in pegloft pegloft-server; do
+  deb="$out/${package}_${version}_${arch}.deb"
+  if [ ! -f "$deb" ]; then fail "no $deb"; continue; fi
+  echo "== $(basename "$deb") ($(stat -c %s "$deb") bytes)"
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [ "$(field Package)" = "$package" ] || fail "package name $(field Package)"
+  [ "$(field Version)" = "$version" ] || fail "$package: version $(field Version)"
+  [ "$(field Architecture)" = "$arch" ] || fail "$package: architecture $(field Architecture)"
+  [ "$(field Section)" = games ] || fail "$package: section $(field Section)"
+  [ -n "$(field Maintainer)" ] || fail "$package: no maintainer"
+  [ -n "$(field Description)" ] || fail "$package: no description"
+  files_of "$deb" >"$tree/$package.files"
+
+  mkdir "$tree/$package"
+  dpkg-deb --extract "$deb" "$tree/$package"
+  for path in "$source_dir" "$build_dir"; do
+    found="$(grep -rlF -- "$path" "$tree/$package" || true)"
+    [ -z "$found" ] || fail "$package: files naming $path: $found"
+  done
+
+  depends="$(field Depends)"
+  # The package names in Depends, one a line, without versions.
+  depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')"
+  mapfile -t elves < <(find "$tree/$package" -type f \
+    -exec sh -c 'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
+  [ ${#elves[@]} -gt 0 ] || fail "$package: no programs"
+  for elf in "${elves[@]}"; do
+    case "$elf" in "$tree/$package/usr/bin/"*) ;; *) fail "a program outside /usr/bin: $elf" ;; esac
+    for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      owner="$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)"
+      echo "$(basename "$elf"): $soname from ${owner:-?}"
+      if [ -z "$owner" ]; then
+        fail "no installed package holds $soname"
+      elif ! grep -qxF "$owner" <<<"$depends_names"; then
+        fail "$package: Depends lacks $owner for $soname: $depends"
+      fi
+    done
+  done
+  if [ "$package" = pegloft-server ]; then
+    grep -qi 'qt\|libgl\|libx11' <<<"$depends_names" && fail "the server depends on a desktop library: $depends"
+    grep -qx 'usr/bin/pegloft-server' "$tree/$package.files" || fail "pegloft-server lacks its program"
+    grep -qx 'usr/lib/systemd/system/pegloft-server.service' "$tree/$package.files" ||
+      fail "pegloft-server lacks its unit"
+    mkdir "$tree/control"
+    dpkg-deb --control "$deb" "$tree/control"
+    for script in postinst prerm; do
+      [ -x "$tree/control/$script" ] || { fail "pegloft-server has no $script"; continue; }
+      sh -n "$tree/control/$script" || fail "$script does not parse"
+    done
+    # A postrm would keep a removed package in dpkg's list until purged.
+    [ ! -e "$tree/control/postrm" ] || fail "pegloft-server has a postrm"
+  else
+    grep -q 'server' "$tree/$package.files" && fail "$package holds server files: $(grep server "$tree/$package.files")"
+  fi
 done
 
-depends="$(field Depends)"
-# The package names in Depends, one a line, without versions.
-depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')"
-echo "== needed libraries"
-multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
-mapfile -t elves < <(find "$tree" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
-[ ${#elves[@]} -gt 0 ] || fail "no programs in the package"
-for elf in "${elves[@]}"; do
-  case "$elf" in "$tree/usr/bin/"*) ;; *) fail "a program outside /usr/bin: ${elf#"$tree"}" ;; esac
-  for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    owner="$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)"
-    echo "$(basename "$elf"): $soname from ${owner:-?}"
-    if [ -z "$owner" ]; then
-      fail "no installed package holds $soname"
-    elif ! grep -qxF "$owner" <<<"$depends_names"; then
-      fail "Depends lacks $owner for $soname: $depends"
-    fi
-  done
-done
+# Between them the packages hold what cmake --install puts in place, once.
+sort "$tree"/*.files | uniq -d | sed 's/^/FAIL: in both packages: /' >&2
+[ -z "$(sort "$tree"/*.files | uniq -d)" ] || status=1
+diff <(sort -u "$tree"/*.files) <(cd "$dest" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) ||
+  fail "the packages hold other files than cmake --install puts in place (< packages, > install)"
 exit $status

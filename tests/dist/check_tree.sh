@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed tree: only the files Pegloft means to install, each
-# program with its manual page and a working --version, no run path, and the
-# theme icons at their sizes. Usage: check_tree.sh DESTDIR APP_ID VERSION
+# program (the game, its tools and the server) with its manual page and a
+# working --version, no run path, the server's unit, and the theme icons at
+# their sizes. Usage: check_tree.sh DESTDIR APP_ID VERSION
 set -euo pipefail
 usr="$1/usr" id="$2" version="$3"
 status=0
@@ -16,7 +17,8 @@ allowed=("bin/pegloft" "bin/pegloft-*"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/*x*/apps/$id.png"
-  "share/man/man[0-9]/pegloft*.[0-9].gz")
+  "share/man/man[0-9]/pegloft*.[0-9].gz"
+  "lib/systemd/system/pegloft-server.service")
 for f in "${files[@]}"; do
   ok=0
   for pattern in "${allowed[@]}"; do
@@ -27,7 +29,8 @@ for f in "${files[@]}"; do
   case "$f" in *test* | *bench* | *fuzz* | *cardart* | *screenshot*) fail "a development file: $f" ;; esac
 done
 
-for f in bin/pegloft bin/pegloft-proof bin/pegloft-arena \
+for f in bin/pegloft bin/pegloft-proof bin/pegloft-arena bin/pegloft-analyse bin/pegloft-server \
+  lib/systemd/system/pegloft-server.service \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
   [ -e "$f" ] || fail "missing $f"
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build folder into OUT_DIR, as scripts/package.sh
+# Builds the Debian packages of a build folder into OUT_DIR, as scripts/package.sh
 # does. Usage: make_package.sh CPACK BUILD_DIR OUT_DIR
 set -euo pipefail
 cpack="$1" build="$2" out="$3"
@@ -10,4 +10,5 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.
   exit 1
 fi
 debs=("$out"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one .deb in $out" >&2; exit 1; }
+[ -f "${debs[0]}" ] || { echo "FAIL: no .deb in $out" >&2; exit 1; }
+ls -l "${debs[@]}"

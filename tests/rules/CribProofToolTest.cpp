@@ -126,9 +126,10 @@ TEST_F(ProofTool, CheckPrintsThePerfectHand) {
 // result: exit 2 and one line on standard error.
 TEST_F(ProofTool, AFailedWriteExitsTwo) {
   const std::string record = Write("valid", PlayedRecord(21));
-  for (const char* command : {"check", "trace"}) {
+  for (const std::string& command : {"check '" + record + "'", "trace '" + record + "'",
+                                     std::string("--help"), std::string("--version")}) {
     SCOPED_TRACE(command);
-    const TRun r = Run(std::string(command) + " '" + record + "' >/dev/full");
+    const TRun r = Run(command + " >/dev/full");
     EXPECT_EQ(r.Code, 2);
     EXPECT_EQ(r.Err, "pegloft-proof: cannot write to standard output\n");
   }

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") break;
     if (arg == "--version") {
       std::printf("pegloft-arena %s\n", PEGLOFT_VERSION);
-      return 0;
+      return Flushed(0);
     }
   }
   TArenaConfig config;

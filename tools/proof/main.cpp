@@ -100,6 +100,13 @@ constexpr const char* Help =
     "  --version  print the version and leave\n"
     "Exit status: 0 valid, 1 invalid or refused, 2 usage or unreadable input.\n";
 
+// A result that never reached its reader is no result.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "pegloft-proof: cannot write to standard output\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,11 +114,11 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(Help, stdout);
-    return 0;
+    return Flushed(0);
   }
   if (argc == 2 && command == "--version") {
     std::printf("pegloft-proof %s\n", PEGLOFT_VERSION);
-    return 0;
+    return Flushed(0);
   }
   if (command != "check" && command != "trace") return Usage();
 
@@ -129,11 +136,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view record = Trim(text);
-  const int code = command == "check" ? Check(record) : Trace(record);
-  // A result that never reached its reader is no result.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "pegloft-proof: cannot write to standard output\n");
-    return 2;
-  }
-  return code;
+  return Flushed(command == "check" ? Check(record) : Trace(record));
 }
