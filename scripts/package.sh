@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package (installing what is missing) into build/package/:
-# a release build, then `cpack -G DEB` with dependencies from dpkg-shlibdeps.
+# Builds the Debian packages pegloft and pegloft-server (installing what is
+# missing) into build/package/: a release build, then `cpack -G DEB` with
+# dependencies from dpkg-shlibdeps.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # A release build needs the compiler, the libraries and the packaging tools,
@@ -13,4 +14,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DPEGLOFT_TESTS=OFF -DPEGLOFT_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 (cd "$build" && cpack -G DEB)
-echo "Install it with: apt-get install $(ls "$build"/pegloft_*.deb)"
+echo "Install the game with: apt-get install $(ls "$build"/pegloft_*.deb)"
+echo "and the server with:   apt-get install $(ls "$build"/pegloft-server_*.deb)"
