@@ -25,7 +25,8 @@ for package in pegloft pegloft-server; do
   echo "== $(basename "$deb") ($(stat -c %s "$deb") bytes)"
   dpkg-deb --info "$deb"
   dpkg-deb --contents "$deb"
-  field() { dpkg-deb --field "$deb" "$1"; }
+  control="$(dpkg-deb --field "$deb")"
+  field() { sed -n "s/^$1: //p" <<<"$control"; }
   [ "$(field Package)" = "$package" ] || fail "package name $(field Package)"
   [ "$(field Version)" = "$version" ] || fail "$package: version $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "$package: architecture $(field Architecture)"
@@ -44,14 +45,22 @@ for package in pegloft pegloft-server; do
   depends="$(field Depends)"
   # The package names in Depends, one a line, without versions.
   depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')"
-  mapfile -t elves < <(find "$tree/$package" -type f \
-    -exec sh -c 'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
+  mapfile -t elves < <(find "$tree/$package" -type f -print0 | xargs -0 file -N --mime-type |
+    sed -n 's/: *application\/x-\(pie-executable\|executable\|sharedlib\)$//p')
   [ ${#elves[@]} -gt 0 ] || fail "$package: no programs"
+  declare -A needed=()
   for elf in "${elves[@]}"; do
     case "$elf" in "$tree/$package/usr/bin/"*) ;; *) fail "a program outside /usr/bin: $elf" ;; esac
-    for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      owner="$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)"
-      echo "$(basename "$elf"): $soname from ${owner:-?}"
+    needed["$(basename "$elf")"]="$(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+  done
+  # One dpkg -S for all libraries: "package: /usr/lib/<multiarch>/<soname>" lines.
+  mapfile -t patterns < <(printf '%s\n' "${needed[@]}" | sort -u | sed "/^$/d; s|^|*/$multiarch/|")
+  owners="$( [ ${#patterns[@]} -eq 0 ] || dpkg -S "${patterns[@]}" 2>/dev/null || true)"
+  for program in "${!needed[@]}"; do
+    for soname in ${needed[$program]}; do
+      owner="$(awk -v s="/$multiarch/$soname" 'substr($0, length($0) - length(s) + 1) == s {
+        sub(/:.*/, ""); print; exit }' <<<"$owners")"
+      echo "$program: $soname from ${owner:-?}"
       if [ -z "$owner" ]; then
         fail "no installed package holds $soname"
       elif ! grep -qxF "$owner" <<<"$depends_names"; then
