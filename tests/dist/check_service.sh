@@ -30,6 +30,11 @@ for ((i = 1; i < ${#command[@]}; ++i)); do
   [ "${command[i]}" = --data ] && data="${command[i + 1]:-}"
 done
 [ "$data" = /var/lib/pegloft ] || fail "--data is '$data', not the state directory /var/lib/pegloft"
+# The operator's options, as the README and the manual page tell them.
+[ "$(value EnvironmentFile)" = -/etc/default/pegloft-server ] ||
+  fail "EnvironmentFile=$(value EnvironmentFile)"
+[[ " ${command[*]} " == *' $PEGLOFT_SERVER_OPTIONS '* ]] ||
+  fail "ExecStart does not pass \$PEGLOFT_SERVER_OPTIONS"
 [ "$(value DynamicUser)" = yes ] || [ -n "$(value User)" ] || fail "the service runs as root"
 [ "$(value ProtectSystem)" = strict ] || fail "ProtectSystem=$(value ProtectSystem)"
 for key in NoNewPrivileges PrivateTmp ProtectHome; do
