@@ -16,7 +16,7 @@ if(TARGET pegloft-server)
   list(APPEND CPACK_COMPONENTS_ALL server)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PEGLOFT_WEB}/pegloft/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PEGLOFT_HOMEPAGE}/pegloft/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Each package's summary is the first line of its description; lines stay

@@ -13,3 +13,10 @@ find_package(OpenSSL QUIET)
 if(OpenSSL_FOUND)
   target_link_libraries(fuzz_settings PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 endif()
+# The controller names the build's version and web site; the fuzz build has
+# neither setting, so both stay empty.
+set(PROJECT_VERSION "")
+set(PEGLOFT_WEB "")
+configure_file(${root}/src/PegloftVersion.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/PegloftVersion.h
+               @ONLY)
+target_include_directories(fuzz_settings PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -160,6 +160,10 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   -h, --help             show this help
   -v, --version          show the version
 
+SIGINT or SIGTERM stops it. SIGUSR1 cuts every game connection at once, as
+a network failure would; rooms and seats stay, and players' games rejoin by
+themselves (a way to try out clients' recovery).
+
 Once it listens, the first line on standard error is
   listening on ADDRESS:PORT
 with the port it really uses; one line follows per connection and per room

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -108,6 +110,13 @@ class TAsioRoomTimer : public TRoomTimer {
   std::function<void()> onWake_;
 };
 
+// A game connection as the server's drop list sees it.
+class TDroppable {
+ public:
+  virtual ~TDroppable() = default;
+  virtual void Drop() = 0;
+};
+
 std::string PathOf(beast::string_view target) {
   const std::size_t query = target.find('?');
   return std::string(target.substr(0, query));
@@ -156,6 +165,14 @@ struct TServer::TImpl : TRoomHost {
 
   void Accept();
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
+  void Enlist(uint64_t id, const std::shared_ptr<TDroppable>& session) {
+    std::lock_guard lock(sessionsMutex);
+    sessions[id] = session;
+  }
+  void Unlist(uint64_t id) {
+    std::lock_guard lock(sessionsMutex);
+    sessions.erase(id);
+  }
   void Sweep();
   http::response<http::string_body> Answer(const http::request<http::string_body>& req);
 
@@ -167,6 +184,8 @@ struct TServer::TImpl : TRoomHost {
   TLobby lobby;
   TPeerLimits limits;
   std::atomic<uint64_t> nextId{0};
+  std::mutex sessionsMutex;
+  std::unordered_map<uint64_t, std::weak_ptr<TDroppable>> sessions;
   std::optional<ssl::context> tls;
   // Declared last of the state that sessions use, so that it goes first and
   // the sessions its handlers own still find the rest.
@@ -180,7 +199,9 @@ struct TServer::TImpl : TRoomHost {
 // --- A game connection ---
 
 template <class Stream>
-class TWsSession : public TMember, public std::enable_shared_from_this<TWsSession<Stream>> {
+class TWsSession : public TMember,
+                   public TDroppable,
+                   public std::enable_shared_from_this<TWsSession<Stream>> {
  public:
   TWsSession(Stream&& stream, TServer::TImpl& server, std::unique_ptr<TTicket> ticket, uint64_t id)
       : ws_(std::move(stream)),
@@ -195,6 +216,10 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
   void Send(TLine line) override {
     net::post(ws_.get_executor(),
               [self = this->shared_from_this(), line = std::move(line)] { self->Enqueue(line); });
+  }
+
+  void Drop() override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this()] { self->Abort(); });
   }
 
   void Run(http::request<http::string_body> req) {
@@ -214,6 +239,7 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
   void OnAccept(const beast::error_code& ec) {
     if (ec) return Finish("handshake failed: " + ec.message());
     opened_ = true;
+    server_.Enlist(id_, this->shared_from_this());
     server_.Log("connection " + std::to_string(id_) + " from " + ticket_->Address() + " opened");
     last_ = TClock::now();
     ArmIdle(std::chrono::seconds(server_.options.IdleSeconds));
@@ -306,6 +332,7 @@ class TWsSession : public TMember, public std::enable_shared_from_this<TWsSessio
   void Finish(const std::string& why) {
     if (finished_) return;
     finished_ = true;
+    server_.Unlist(id_);
     idle_.cancel();
     queue_.clear();
     peer_.Closed(this->shared_from_this());
@@ -567,11 +594,34 @@ void TServer::Start() {
   for (int i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
 }
 
+int TServer::DropConnections() {
+  TImpl& s = *impl_;
+  std::vector<std::shared_ptr<TDroppable>> live;
+  {
+    std::lock_guard lock(s.sessionsMutex);
+    for (const auto& [id, weak] : s.sessions)
+      if (auto session = weak.lock()) live.push_back(std::move(session));
+  }
+  s.log("dropping " + std::to_string(live.size()) + " game connections");
+  for (const auto& session : live) session->Drop();
+  return static_cast<int>(live.size());
+}
+
 void TServer::RunUntilSignal() {
   TImpl& s = *impl_;
   net::signal_set signals(s.ioc, SIGINT, SIGTERM);
   std::promise<void> stop;
   signals.async_wait([&stop](const beast::error_code&, int) { stop.set_value(); });
+  // SIGUSR1: drop every game connection, for trying out clients' recovery.
+  net::signal_set drops(s.ioc, SIGUSR1);
+  std::function<void()> waitDrop = [&] {
+    drops.async_wait([&](const beast::error_code& ec, int) {
+      if (ec) return;
+      DropConnections();
+      waitDrop();
+    });
+  };
+  waitDrop();
   Start();
   stop.get_future().wait();
   s.log("stopping");

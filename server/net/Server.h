@@ -39,8 +39,12 @@ class TServer {
   int Port() const;
   // Runs the worker threads in the background.
   void Start();
-  // Blocks until SIGINT or SIGTERM, then stops.
+  // Blocks until SIGINT or SIGTERM, then stops. SIGUSR1 meanwhile drops
+  // every game connection (DropConnections).
   void RunUntilSignal();
+  // Cuts every game connection at once, as a network failure would; rooms
+  // and seats stay for their players' rejoin. Returns how many were cut.
+  int DropConnections();
   void Stop();
 
   TFameStore& Store();

@@ -11,6 +11,13 @@ constexpr std::string_view Product = "Pegloft";
 constexpr std::string_view Name = "pegloft";
 }  // namespace
 
+std::string HelpWebLine(std::string_view web) {
+  while (!web.empty() && web.back() == '/') web.remove_suffix(1);
+  if (web.empty())
+    return "The Hall of Fame is on the game server you play on, at /pegloft/play/scores.\n";
+  return std::string(web) + "/" + std::string(Name) + "/\n";
+}
+
 namespace {
 
 int Written(std::ostream& out, std::ostream& err) {
@@ -37,7 +44,7 @@ int HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std:
           << '\n'
           << "Settings and the saved campaign are kept in ~/.config/" << Name
           << " (Linux) or %LOCALAPPDATA%\\" << Name << " (Windows).\n"
-          << PEGLOFT_WEB << '/' << Name << "/\n";
+          << HelpWebLine(PEGLOFT_WEB);
       return Written(out, err);
     }
   }

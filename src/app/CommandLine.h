@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace pegloft {
 
@@ -11,5 +13,10 @@ namespace pegloft {
 // Output that cannot be written (a full disk, a closed pipe) is an error:
 // one line on err and exit code 1.
 int HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The last line of --help: the game's web site when the build names one (a
+// trailing "/" there gives no "//"), else where every server keeps the Hall
+// of Fame.
+std::string HelpWebLine(std::string_view web);
 
 }  // namespace pegloft

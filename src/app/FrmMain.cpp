@@ -23,13 +23,14 @@
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
+#include "net/WsLink.h"
 #include "sound/CribSound.h"
 
 namespace pegloft {
 
 namespace {
 
-std::int64_t MonotonicMs() {
+std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -115,6 +116,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormDestroy() {
   frameTimer_->stop();
+  networkTimer_->stop();
   // Paints and clicks that still arrive while Qt tears the children down must not
   // reach the freed controller.
   pbTable_->OnPaint = nullptr;
@@ -136,8 +138,8 @@ void TfrmMain::LoadIcon() {
 void TfrmMain::InstallCallbacks() {
   TCribController& c = *controller_;
   c.OnChange = [this] { ControllerChanged(); };
-  // The link factory stays unassigned until online play is built, so the menu
-  // offers no online game.
+  // With a link factory the menu offers online play.
+  c.OnMakeLink = []() -> std::unique_ptr<TNetLink> { return std::make_unique<TWsLink>(); };
   c.OnAskText = [this](int tag, const std::string& prompt, const std::string& defaultText) {
     AskText(tag, prompt, defaultText);
   };
@@ -187,7 +189,7 @@ bool TfrmMain::FrameTimerActive() const { return frameTimer_->isActive(); }
 bool TfrmMain::NetworkTimerActive() const { return networkTimer_->isActive(); }
 
 void TfrmMain::FrameTick() {
-  const std::int64_t now = MonotonicMs();
+  const std::int64_t now = NowMs();
   ++ticks_;
   controller_->Tick(static_cast<std::int32_t>(now - lastFrame_));
   lastFrame_ = now;
@@ -204,7 +206,7 @@ void TfrmMain::ControllerChanged() {
   if (access_) access_->Update();
   if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
-    lastFrame_ = MonotonicMs();
+    lastFrame_ = NowMs();
     frameTimer_->start();
   }
   pbTable_->update();

@@ -4,11 +4,14 @@
 
 #include <chrono>
 
+#include "net/CribClient.h"
 #include "storage/TextIni.h"
 
 namespace pegloft {
 
-const char* const DefaultServer = "play.pegloft.example.org:8766";
+// There is no public server: the one a player or a friend runs with
+// pegloft-server, here or typed in as host:8766.
+const char* const DefaultServer = "localhost:8766";
 
 const char* const QuickPhrases[8] = {"Good game!", "Nice hand!",     "Ouch!",      "Your turn?",
                                      "Thanks!",    "Fifteen two...", "Good luck!", "Muggins!"};
@@ -118,7 +121,8 @@ void TCribController::AnswerText(int tag, const std::string& text) {
       break;
     }
     case 6:
-      // Sending waits for the online client; a chat command keeps the panel open.
+      SendChat(text);
+      // A chat command answers in the panel, which stays open for it.
       if (text.empty() || text[0] != '/') ChatOpen = false;
       break;
     case 7:
@@ -251,8 +255,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
       }
       break;
     case acListRooms:
-      OnlineScreen = osLobby;
-      if (EnsureClient()) OnlineCommand("rooms");
+      ListRooms();
       break;
     case acCopyInvite:
       if (OnCopyText) OnCopyText(InviteText());
@@ -286,7 +289,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acPhrase5:
     case acPhrase6:
     case acPhrase7:
-      // The phrase itself goes out through the online client.
+      if (Client) Client->Say(QuickPhrases[action - acPhrase0]);
       ChatOpen = false;
       break;
     case acBlock0:
@@ -353,9 +356,9 @@ void TCribController::DoAction(TAction action, int index, double x) {
       if (PerfectMs > PerfectMinTime) ClosePerfect();
       break;
     default:
-      // The campaign's own actions; room, seat and room-setting actions need
-      // the online client.
-      DoCampaignAction(action);
+      // Room, seat and room-setting actions go to the online client; the
+      // rest are the campaign's own.
+      if (!DoOnlineAction(action)) DoCampaignAction(action);
       break;
   }
   BuildRegions();

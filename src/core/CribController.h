@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "ai/CribAI.h"
 #include "campaign/CribCampaign.h"
@@ -19,6 +20,8 @@
 namespace pegloft {
 
 class TNetLink;
+class TCribClient;
+struct TNetMove;
 
 enum TMode { mdMenu, mdPlaying, mdOver, mdOnline, mdCampaign };
 enum TCampScreen { csStory, csHub, csStore };
@@ -221,6 +224,10 @@ constexpr double PerfectMinTime = 1200;
 constexpr double PerfectMaxTime = 11000;
 
 extern const char* const DefaultServer;  // host:8766
+
+// The Hall of Fame's page: under the game's web site when the build names
+// one, else on the server an entry went to ("https://" for a secure link).
+std::string HallOfFameAddress(std::string_view web, const std::string& host, int port, bool secure);
 extern const char* const QuickPhrases[8];
 
 class TCribController {
@@ -313,6 +320,7 @@ class TCribController {
   int MySeat = 0;
   bool Watching = false;
   TOnlineScreen OnlineScreen = osConnect;
+  std::unique_ptr<TCribClient> Client;  // made on the first online command
   TLinkFactory OnMakeLink;
   TAskTextEvent OnAskText;
   TCopyTextEvent OnCopyText;
@@ -457,6 +465,10 @@ class TCribController {
   void OnPerfectHand(int seat, bool isCrib, const THand4& cards);
   void ClosePerfect();
   void SubmitPerfect(const std::string& text);
+  void HandlePerfectAnswer();
+  // The Hall of Fame's public page: the build's web address when it has one,
+  // else the scores page of the server the entry went to.
+  std::string HallOfFamePage() const;
 
   // --- Settings (settings.ini) ---
   void LoadSettings();
@@ -468,10 +480,24 @@ class TCribController {
   // and never overwrites it.
   bool SettingsUnreadable = false;
 
-  // --- Online queries (answer "nothing" until an online client exists) ---
+  // --- Online play (CribOnline.cpp; chat in CribChat.cpp, regions in
+  // CribOnlineLayout.cpp). Queries answer "nothing" until a client exists.
   bool EnsureClient();
   void OnlineCommand(const std::string& firstLine);
+  void OnClientChange();
+  void ProcessNetwork();
+  void StartOnlineGame(int seed);
+  bool ApplyNetMove(const TNetMove& move, bool quiet);
+  bool ApplyNextLiveMove();
+  void CatchUp();
+  void Resync();
+  void SendOnlineMove(const TCribMove& move);
+  void SaveOnlineState();
+  void DeleteOnlineState();
   void LeaveOnlineGame();
+  // The room actions that go to the client; false for any other action.
+  bool DoOnlineAction(TAction action);
+  void ListRooms();
   bool CanChat() const;
   bool IsBusy() const;
   std::string ClientError() const;
@@ -484,6 +510,9 @@ class TCribController {
   void RememberName(const std::string& name);
   void AddChatLine(int seat, const std::string& name, const std::string& text);
   void ChatNotice(const std::string& text);
+  void ReceiveChat(int seat, const std::string& name, const std::string& text);
+  void SendChat(const std::string& text);
+  bool ChatCommand(const std::string& text);
 
  private:
   void KeyLetter(char letter);
@@ -492,12 +521,22 @@ class TCribController {
   void CutAt(double x);
   void BuildMenuRegions();
   void BuildOnlineRegions();
+  void BuildConnectRegions();
+  void BuildRoomRegions();
+  void BuildRoomSettings(double& y);
+  void SendRoomConfig(int players, bool teams, int flags, int skill, int timer, bool isPublic);
   void BuildTableRegions();
   void BuildShowRegions(int seat, double f);
   void BuildChatRegions();
   void AddBarButton(TAction action, double share, const std::string& caption);
   void AddHandCards(int seat, bool play);
   void QueuePage(TPicture picture, const std::string& title, const std::string& text);
+
+  // Client news that arrives while ProcessNetwork runs is processed after it.
+  bool Processing = false;
+  bool ProcessAgain = false;
+  // The connection was opened for a Hall of Fame entry alone.
+  bool PerfectConnection = false;
 };
 
 }  // namespace pegloft

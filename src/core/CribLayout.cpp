@@ -188,27 +188,6 @@ void TCribController::BuildMenuRegions() {
   row(1, 0.2, &campaign, none, all);
 }
 
-void TCribController::BuildOnlineRegions() {
-  AddRegion(acBackToMenu, -1, RectF(PaintW * 0.02, PaintH * 0.015, PaintW * 0.12, PaintH * 0.055),
-            "Back", rkButton, false, true);
-  // The room screens need the online client; without one the connect screen shows.
-  const double x = LeftMargin(0.08);
-  const double w = ColumnWidth(1, 0.3);
-  const double h = PaintH * 0.07;
-  double y = PaintH * 0.15;
-  const struct {
-    TAction Action;
-    std::string Caption;
-    bool Enabled;
-  } items[] = {{acName, "Name: " + PlayerName, true},  {acServer, "Server: " + ServerText, true},
-               {acCreate, "Create a room", !IsBusy()}, {acJoin, "Join by code...", true},
-               {acQuick, "Quick connect", true},       {acListRooms, "List open rooms", true}};
-  for (const auto& item : items) {
-    AddRegion(item.Action, -1, RectF(x, y, w, h), item.Caption, rkButton, false, item.Enabled);
-    y += h + 10;
-  }
-}
-
 void TCribController::AddBarButton(TAction action, double share, const std::string& caption) {
   const TRectF& b = Layout.BarRect;
   AddRegion(action, -1, RectF(b.X + (1 - share) * b.W, b.Y, b.W * share, b.H), caption, rkButton,

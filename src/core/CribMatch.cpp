@@ -95,8 +95,11 @@ void TCribController::HumanMove(int kind, int a) {
 void TCribController::SubmitMove(const TCribMove& move) {
   const int s = LocalSeat();
   if (s < 0) return;
-  // An online move waits for the server's echo; it is sent by the online client.
-  if (OnlineGame) return;
+  // An online move takes effect when the server sends it back.
+  if (OnlineGame) {
+    SendOnlineMove(move);
+    return;
+  }
   const std::array<int, 4> old = Game->Scores;
   const std::array<int, 6> held = Game->Hands[s];
   if (!Game->ApplyMove(s, move)) return;

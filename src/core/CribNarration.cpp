@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CribController.h"
+#include "net/CribClient.h"
 
 namespace pegloft {
 
@@ -40,8 +41,9 @@ std::string TCribController::SeatName(int seat) const {
     if (CampMatch) return ShortName(GetOpponent(CampOpp));
     return CompassName(Game->Players, seat);
   }
-  // Online seats taken by people arrive with the online client.
-  return "Computer";
+  const char kind = Client ? Client->LobbySeatKind(seat) : 'x';
+  const std::string name = kind == '+' || kind == '~' ? Client->LobbySeatName(seat) : "";
+  return name.empty() ? "Computer" : name;
 }
 
 std::string TCribController::Possessive(int seat) const {

@@ -1,43 +1,250 @@
-// The controller's side of online play that works without a connection:
-// the block list and the answers the online screens ask for. Connecting,
-// rooms and the mirrored game need the online client; until one can be made
-// (no link factory) every online command does nothing, as it must without a
-// client.
-#include <cctype>
+// The online flow: the client and its connection commands, the mirrored game
+// on NetGame (every move, ours included, comes back from the server in
+// sequence and is checked against the server's state value), recovery by
+// rejoining the room, the rejoin file and leaving. Without a link factory no
+// client exists and every online command does nothing.
+#include <algorithm>
 
 #include "core/CribController.h"
+#include "net/CribClient.h"
 #include "storage/TextIni.h"
 
 namespace pegloft {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+constexpr const char* OnlineFile = "online.ini";
+constexpr int MaxResyncs = 5;
+const char* const CatchingUp = "Catching up with the server...";
+const char* const OutOfStep =
+    "The game got out of step with the server. Please leave and join again.";
+const char* const ConnectionLost = "The connection to the server was lost. Leave and join again.";
 
 }  // namespace
 
-bool TCribController::EnsureClient() { return false; }
-
-void TCribController::OnlineCommand(const std::string& /*firstLine*/) {
-  if (!EnsureClient()) return;
+bool TCribController::EnsureClient() {
+  if (Client) return true;
+  if (!OnMakeLink) return false;
+  std::unique_ptr<TNetLink> link = OnMakeLink();
+  if (!link) return false;
+  Client = std::make_unique<TCribClient>(std::move(link));
+  Client->OnNotify = [this] { OnClientChange(); };
+  return true;
 }
 
-void TCribController::PollNetwork(int /*ms*/) {}
+void TCribController::OnlineCommand(const std::string& firstLine) {
+  if (!EnsureClient()) return;
+  SaveSettings();
+  ResyncCount = 0;
+  PerfectConnection = false;  // a room command makes the connection the player's
+  std::string host, path;
+  int port = 0;
+  bool secure = false;
+  if (!ParseServerAddress(ServerText, host, port, path, secure)) {
+    Client->ErrorMessage =
+        "Type the server as host:port (the server's address, then a colon and its port).";
+  } else {
+    Client->Connect(host, port, path, secure, SanitizeName(PlayerName), firstLine);
+  }
+  BuildRegions();
+  Changed();
+}
 
-bool TCribController::IsOnline() const { return false; }
+void TCribController::OnClientChange() {
+  // A resync inside ProcessNetwork makes the client report again: that news
+  // waits until the current pass is done, so one fault is handled once.
+  if (Processing) {
+    ProcessAgain = true;
+    return;
+  }
+  Processing = true;
+  do {
+    ProcessAgain = false;
+    ProcessNetwork();
+  } while (ProcessAgain);
+  Processing = false;
+  Changed();
+}
+
+void TCribController::PollNetwork(int ms) {
+  if (!Client) return;
+  Client->PollLink();
+  Client->TickRejoin(ms);
+}
+
+bool TCribController::IsOnline() const {
+  return Client &&
+         (Client->ClientPhase != cpOffline || Client->RejoinArmed || Client->PerfectBusy());
+}
+
+void TCribController::ProcessNetwork() {
+  if (!Client) return;
+  TCribClient& c = *Client;
+  int seed = 0;
+  if (c.TakeStart(seed)) StartOnlineGame(seed);
+  // A "start" the engine cannot play is a fault like a move it refuses.
+  if (c.TakeStartFault()) Resync();
+  if (c.ClientPhase == cpInRoom && !c.SeatToken.empty() && c.SeatToken != SavedToken)
+    SaveOnlineState();
+  if (c.RejectCount != LastRejectCount) {
+    LastRejectCount = c.RejectCount;
+    AwaitingEcho = false;  // the server refused our move: the player may act again
+  }
+  if (c.RoomCode != ChatRoom) {
+    ChatRoom = c.RoomCode;
+    ChatLineCount = 0;
+    UnreadChat = 0;
+    ChatOpen = false;
+  }
+  TChatMsg msg;
+  while (c.PopChat(msg)) ReceiveChat(msg.Seat, msg.Name, msg.Text);
+  int seat = 0, seconds = 0;
+  c.TakeClock(seat, seconds);  // no screen shows a turn clock
+  if (c.TakeTimeout(seat)) {
+    AddLog(IsLocalSeat(seat) ? "You ran out of time: the computer plays for you."
+                             : SeatName(seat) + " ran out of time: the computer plays for them.");
+  }
+  while (ApplyNextLiveMove()) {
+  }
+  CatchUp();
+  HandlePerfectAnswer();
+  if (OnlineGame && (Mode == mdPlaying || Mode == mdOver)) {
+    if (!c.ErrorMessage.empty())
+      Notice = c.ErrorMessage;
+    else if (c.ClientPhase == cpOffline && !c.RejoinArmed)
+      Notice = ConnectionLost;
+  }
+  BuildRegions();
+}
+
+void TCribController::StartOnlineGame(int seed) {
+  if (!OnlineGame) ResumeLocal = GameInProgress;
+  const TCribClient& c = *Client;
+  OnlineGame = true;
+  GameInProgress = true;
+  Game = NetGame.get();
+  MySeat = c.Seat;
+  Watching = c.Watching;
+  NetGame->NewGame(c.RoomPlayers, c.RoomTeams == 1, (c.RoomFlags & 1) ? 61 : 121, seed);
+  NetGame->Muggins = (c.RoomFlags & 2) != 0;
+  ExplainKey = 0;
+  ShowKey = 0;
+  ClaimKey = 0;
+  NextSeq = 0;
+  AwaitingEcho = false;
+  LastRejectCount = c.RejectCount;
+  Mode = mdPlaying;
+  Sel1 = -1;
+  Sel2 = -1;
+  // While catching up, the notice stays until "live" confirms the mirror.
+  if (Notice != CatchingUp) Notice.clear();
+  LogCount = 0;
+  LastHandNo = NetGame->HandNo;
+  DealBannerMs = DealBannerTime;
+  EmitSound(snDeal);
+  ScoreAnimSide = -1;
+  BuildRegions();
+}
+
+bool TCribController::ApplyNetMove(const TNetMove& m, bool quiet) {
+  TCribGame& g = *NetGame;
+  // A seat the game does not have is never used as an index.
+  const bool seatOk = m.Seat >= 0 && m.Seat < g.Players;
+  if (m.Seq != NextSeq || !seatOk || (m.Seat != g.Turn && !g.CanAct(m.Seat))) {
+    Resync();
+    return false;
+  }
+  const std::array<int, 4> old = g.Scores;
+  if (!g.ApplyMove(m.Seat, m.Move)) {
+    Resync();
+    return false;
+  }
+  ++NextSeq;
+  if (m.HasCheck && g.StateHash() != m.Check) {
+    Resync();
+    return false;
+  }
+  const bool mine = !Watching && m.Seat == MySeat;
+  // Our own discard has gone: the chosen places now hold other cards.
+  if (mine && m.Move.Kind == mkDiscard) {
+    Sel1 = -1;
+    Sel2 = -1;
+  }
+  if (!quiet) AfterMove(old);
+  if (mine) AwaitingEcho = false;
+  return true;
+}
+
+bool TCribController::ApplyNextLiveMove() {
+  if (!Client || !OnlineGame || !Client->Live || !Client->HasMove() || Client->NextIsReplayed())
+    return false;
+  TNetMove m;
+  Client->PopMove(m);
+  if (!ApplyNetMove(m, false)) return false;
+  BuildRegions();
+  Changed();
+  return true;
+}
+
+void TCribController::CatchUp() {
+  if (!Client || !OnlineGame) return;
+  TNetMove m;
+  while (Client->NextIsReplayed()) {
+    Client->PopMove(m);
+    if (!ApplyNetMove(m, true)) return;
+  }
+  int check = 0;
+  if (!Client->TakeLive(check)) return;
+  if (check != NetGame->StateHash()) {
+    Resync();
+    return;
+  }
+  // The quiet history is told by nobody: neither its last event nor its
+  // deals come back as news with the next live move.
+  LastEventNo = NetGame->EventNo;
+  LastHandNo = NetGame->HandNo;
+  Notice.clear();
+  BuildRegions();
+  Changed();
+}
+
+void TCribController::Resync() {
+  ++ResyncCount;
+  AwaitingEcho = false;
+  if (ResyncCount > MaxResyncs) {
+    Notice = OutOfStep;
+    return;
+  }
+  Notice = CatchingUp;
+  Client->BeginRejoin();
+}
+
+void TCribController::SendOnlineMove(const TCribMove& move) {
+  if (!Client || AwaitingEcho) return;
+  Client->SendMove(NextSeq, move);
+  AwaitingEcho = true;
+}
+
+void TCribController::SaveOnlineState() {
+  TTextIni ini;
+  ini.WriteString("rejoin", "code", Client->RoomCode);
+  ini.WriteString("rejoin", "token", Client->SeatToken);
+  // Written readable by the user only: the token is the seat.
+  WriteFileAtomic(ConfigPath(OnlineFile), ini.ToText());
+  SavedToken = Client->SeatToken;
+}
+
+void TCribController::DeleteOnlineState() {
+  DeleteWithTemp(ConfigPath(OnlineFile));
+  SavedToken.clear();
+}
 
 void TCribController::LeaveOnlineGame() {
-  // The rejoin state belongs to the room being left.
-  DeleteWithTemp(ConfigPath("online.ini"));
-  SavedToken.clear();
+  DeleteOnlineState();
+  if (Client) {
+    if (Client->ClientPhase == cpInRoom) Client->LeaveRoom();
+    Client->Disconnect();
+  }
   OnlineGame = false;
   OnlineScreen = osConnect;
   ChatLineCount = 0;
@@ -45,6 +252,7 @@ void TCribController::LeaveOnlineGame() {
   ChatOpen = false;
   ChatRoom.clear();
   Watching = false;
+  Notice.clear();
   if (ResumeLocal) {
     ResumeLocalMatch();
     GameInProgress = true;
@@ -55,83 +263,135 @@ void TCribController::LeaveOnlineGame() {
   BuildRegions();
 }
 
-bool TCribController::CanChat() const { return false; }
+// --- Queries for the screens ---
 
-bool TCribController::IsBusy() const { return false; }
+bool TCribController::CanChat() const {
+  return OnlineGame && Client && Client->ClientPhase == cpInRoom;
+}
 
-std::string TCribController::ClientError() const { return ""; }
+bool TCribController::IsBusy() const {
+  if (!Client) return false;
+  switch (Client->ClientPhase) {
+    case cpConnecting:
+    case cpHandshake:
+      return true;
+    case cpIdle:
+      return Client->AwaitingReply;
+    case cpOffline:
+      return Client->RejoinArmed;
+    default:
+      return false;
+  }
+}
 
-std::string TCribController::SeatCaption(int /*seat*/) const { return ""; }
+std::string TCribController::ClientError() const { return Client ? Client->ErrorMessage : ""; }
 
-std::string TCribController::BlockHint() const {
-  return CandidateCount > 0 ? "Tap a name to block or unblock it. You will not see what a blocked "
-                              "person says, in any room."
-                            : "There is nobody to block yet. Names appear once people are in the "
-                              "room or have spoken.";
+std::string TCribController::SeatCaption(int seat) const {
+  if (!Client) return "";
+  switch (Client->LobbySeatKind(seat)) {
+    case '_':
+      return "(computer)";
+    case 'x':
+      return "(empty)";
+    default:
+      return Client->LobbySeatName(seat);
+  }
 }
 
 std::string TCribController::InviteText() const {
-  return "Pegloft: join room  on server " + ServerText;
+  return "Pegloft: join room " + (Client ? Client->RoomCode : std::string()) + " on server " +
+         ServerText;
 }
 
-bool TCribController::IsBlocked(const std::string& name) const {
-  for (int i = 0; i < BlockedCount; ++i) {
-    if (SameName(Blocked[i], name)) return true;
+// --- Room actions ---
+
+void TCribController::ListRooms() {
+  OnlineScreen = osLobby;
+  if (Client && Client->ClientPhase == cpIdle) {
+    Client->ListRooms();
+  } else if ((!Client || Client->ClientPhase == cpOffline) && EnsureClient()) {
+    OnlineCommand("rooms");
   }
-  return false;
+  BuildRegions();
 }
 
-void TCribController::AddChatLine(int seat, const std::string& name, const std::string& text) {
-  if (ChatLineCount == MaxChatLines) {
-    std::move(ChatLines.begin() + 1, ChatLines.end(), ChatLines.begin());
-    --ChatLineCount;
-  }
-  ChatLines[ChatLineCount++] = {seat, name, text};
-  if (!ChatOpen) ++UnreadChat;
+void TCribController::SendRoomConfig(int players, bool teams, int flags, int skill, int timer,
+                                     bool isPublic) {
+  Client->SendConfig(players, teams, flags, skill, timer, isPublic);
 }
 
-void TCribController::ChatNotice(const std::string& text) {
-  AddChatLine(-2, "Chat", text);
-  Changed();
-}
-
-void TCribController::SetBlocked(const std::string& name, bool block) {
-  if (name.empty()) return;
-  if (!block) {
-    int kept = 0;
-    for (int i = 0; i < BlockedCount; ++i) {
-      if (!SameName(Blocked[i], name)) Blocked[kept++] = Blocked[i];
-    }
-    BlockedCount = kept;
-    ChatNotice(name + " is not blocked any more.");
-    SaveSettings();
-    return;
+bool TCribController::DoOnlineAction(TAction action) {
+  static constexpr int Timers[] = {0, 30, 60, 90, 120};
+  const bool roomAction =
+      (action >= acRefreshRooms && action <= acRematch) || action == acCfgMuggins;
+  if (!roomAction) return false;
+  if (!Client) return true;
+  TCribClient& c = *Client;
+  const bool teams = c.RoomTeams == 1;
+  const int flags = c.RoomFlags;
+  const auto config = [&](int players, bool t, int f, int skill, int timer, bool pub) {
+    SendRoomConfig(players, t, f, skill, timer, pub);
+  };
+  const int p = c.RoomPlayers, s = c.RoomSkill, tm = c.RoomTimer;
+  const bool pub = c.RoomPublic;
+  if (action >= acRoom0 && action <= acRoom7) {
+    const int k = action - acRoom0;
+    if (k < static_cast<int>(c.Rooms.size()) && k < c.RoomsReceived) c.Join(c.Rooms[k].Code);
+    return true;
   }
-  if (IsBlocked(name)) return;
-  if (BlockedCount >= MaxBlocked) {
-    ChatNotice("The block list is full: unblock somebody first.");
-    return;
+  if (action >= acSeat0 && action <= acSeat3) {
+    c.TakeSeat(action - acSeat0);
+    return true;
   }
-  Blocked[BlockedCount++] = name;
-  ChatNotice(name + " is blocked: you will not see what they say.");
-  SaveSettings();
-}
-
-void TCribController::RememberName(const std::string& name) {
-  if (name.empty() || CandidateCount >= MaxCandidates) return;
-  if (SameName(name, SanitizeName(PlayerName))) return;
-  for (int i = 0; i < CandidateCount; ++i) {
-    if (SameName(Candidates[i], name)) return;
+  if (action >= acCfgTimer0 && action <= acCfgTimer120) {
+    config(p, teams, flags, s, Timers[action - acCfgTimer0], pub);
+    return true;
   }
-  Candidates[CandidateCount++] = name;
-}
-
-void TCribController::GatherCandidates() {
-  CandidateCount = 0;
-  for (int i = 0; i < BlockedCount; ++i) RememberName(Blocked[i]);
-  for (int i = ChatLineCount - 1; i >= 0; --i) {
-    if (ChatLines[i].Seat != -2) RememberName(SanitizeName(ChatLines[i].Name));
+  switch (action) {
+    case acRefreshRooms:
+      if (c.ClientPhase == cpIdle) c.ListRooms();
+      break;
+    case acCfgPlayers2:
+      config(2, false, flags, s, tm, pub);  // teams need four players
+      break;
+    case acCfgPlayers3:
+      config(3, false, flags, s, tm, pub);
+      break;
+    case acCfgPlayers4:
+      config(4, teams, flags, s, tm, pub);
+      break;
+    case acCfgTeams:
+      config(p, !teams, flags, s, tm, pub);
+      break;
+    case acCfgTarget121:
+      config(p, teams, flags & 2, s, tm, pub);
+      break;
+    case acCfgTarget61:
+      config(p, teams, flags | 1, s, tm, pub);
+      break;
+    case acCfgSkillEasy:
+    case acCfgSkillNormal:
+      config(p, teams, flags, action == acCfgSkillEasy ? 0 : 1, tm, pub);
+      break;
+    case acCfgPublic:
+      config(p, teams, flags, s, tm, !pub);
+      break;
+    case acCfgMuggins:
+      config(p, teams, flags ^ 2, s, tm, pub);
+      break;
+    case acOnStart:
+      c.StartGame();
+      break;
+    case acLeaveRoom:
+      c.LeaveRoom();
+      break;
+    case acRematch:
+      c.Rematch();
+      break;
+    default:
+      break;
   }
+  return true;
 }
 
 }  // namespace pegloft

@@ -2,7 +2,9 @@
 // name asked for the Hall of Fame once the celebration closes.
 #include <string>
 
+#include "PegloftVersion.h"
 #include "core/CribController.h"
+#include "net/CribClient.h"
 #include "storage/TextIni.h"
 
 namespace pegloft {
@@ -68,7 +70,50 @@ void TCribController::SubmitPerfect(const std::string& text) {
     AddLog("The Hall of Fame cannot be reached from here.");
     return;
   }
-  // With a client, online play hands PerfectName and PerfectProof to it.
+  Client->SendPerfect(name, PerfectProof);
+  AddLog("Sending your perfect hand to the Hall of Fame...");
+  // Offline, a connection is opened for it alone; the client sends the
+  // entry once the server has greeted it.
+  if (Client->ClientPhase == cpOffline) {
+    OnlineCommand("");
+    PerfectConnection = true;
+  }
+  PerfectProof.clear();
+}
+
+void TCribController::HandlePerfectAnswer() {
+  if (!Client || Client->PerfectAnswer.empty()) return;
+  const std::string answer = std::move(Client->PerfectAnswer);
+  Client->PerfectAnswer.clear();
+  if (!answer.starts_with("ok ")) {
+    const std::string reason = TrimBlanks(answer.size() > 4 ? answer.substr(4) : "");
+    AddLog("The Hall of Fame would not take it: " + reason);
+    StatusText = "The Hall of Fame would not take it: " + reason;
+  } else {
+    const std::string page = HallOfFamePage();
+    AddLog("In the Hall of Fame, number " + answer.substr(3) + ": " + page);
+    StatusText = "Your perfect hand is in the Hall of Fame: " + page;
+    EmitSound(snScore);
+  }
+  // A connection opened for the Hall of Fame alone is closed once answered;
+  // one the player uses for a room stays.
+  if (PerfectConnection && !OnlineGame && Client->ClientPhase != cpOffline) Client->Disconnect();
+  PerfectConnection = false;
+}
+
+std::string HallOfFameAddress(std::string_view web, const std::string& host, int port,
+                              bool secure) {
+  constexpr std::string_view Path = "/pegloft/play/scores";
+  while (!web.empty() && web.back() == '/') web.remove_suffix(1);
+  if (!web.empty()) return std::string(web) + std::string(Path);
+  const bool usualPort = port == (secure ? 443 : 80);
+  return (secure ? "https://" : "http://") + host + (usualPort ? "" : ":" + std::to_string(port)) +
+         std::string(Path);
+}
+
+std::string TCribController::HallOfFamePage() const {
+  if (!Client) return HallOfFameAddress(PEGLOFT_WEB, "localhost", 8766, false);
+  return HallOfFameAddress(PEGLOFT_WEB, Client->Host, Client->Port, Client->Secure);
 }
 
 }  // namespace pegloft

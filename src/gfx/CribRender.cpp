@@ -314,8 +314,9 @@ void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   DrawDealBanner(g, c, layout);
   DrawResult(g, c, layout);
   DrawNotice(g, c, layout);
-  // [chat] The chat panel or the unread-chat dot goes here.
+  DrawChat(g, c, layout);
   DrawRegions(g, c, true);
+  DrawChatDot(g, c, layout);
   if (c.PerfectMs >= 0) DrawPerfectHand(g, c, layout);
 }
 
@@ -333,10 +334,7 @@ void DrawScreen(TGfx& g, const TCribController& c) {
       DrawCampaign(g, c, layout);
       break;
     case mdOnline:
-      // [online] Until its own screens exist: the background and the regions,
-      // so every button stays visible and usable.
-      g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
-      DrawRegions(g, c, false);
+      DrawOnline(g, c, layout);
       break;
   }
 }

@@ -59,5 +59,12 @@ void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The online screens: connecting, the room list and a room.
+void DrawOnline(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The chat panel on the table, when open (drawn before the regions, which
+// hold its buttons).
+void DrawChat(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The unread dot on the closed chat's button (drawn after the regions).
+void DrawChatDot(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
 }  // namespace pegloft

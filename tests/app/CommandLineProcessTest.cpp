@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "PegloftVersion.h"
+#include "app/CommandLine.h"
 #include "app/QtTestApp.h"
 
 namespace pegloft {
@@ -48,7 +49,7 @@ const QString HelpOut =
         "\n"
         "Settings and the saved campaign are kept in ~/.config/pegloft (Linux) or "
         "%LOCALAPPDATA%\\pegloft (Windows).\n") +
-    QStringLiteral(PEGLOFT_WEB) + QStringLiteral("/pegloft/\n");
+    QString::fromStdString(HelpWebLine(PEGLOFT_WEB));
 
 TEST(ProgramProcess, SwitchesPrintExactLinesAndExitZero) {
   struct TCase {
@@ -73,6 +74,13 @@ TEST(ProgramProcess, SwitchesPrintExactLinesAndExitZero) {
     EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
   }
   EXPECT_EQ(HelpOut.count('\n'), 8);
+}
+
+TEST(ProgramProcess, HelpNamesTheSiteWithoutADoubleSlashOrTheServersPage) {
+  EXPECT_EQ(HelpWebLine("https://cards.example.org"), "https://cards.example.org/pegloft/\n");
+  EXPECT_EQ(HelpWebLine("https://cards.example.org//"), "https://cards.example.org/pegloft/\n");
+  EXPECT_EQ(HelpWebLine(""),
+            "The Hall of Fame is on the game server you play on, at /pegloft/play/scores.\n");
 }
 
 // Output that cannot be written (here a full device) is an error, not a

@@ -3,8 +3,11 @@
 // directory, so tests never touch the user's settings or need a display.
 #pragma once
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QTimer>
+#include <functional>
 
 namespace pegloft::testing {
 
@@ -29,6 +32,25 @@ bool RunUntil(Pred done, int timeoutMs) {
     RunEventLoop(20);
   }
   return done();
+}
+
+// Answers the next input dialog that opens, inside its own modal loop; with a
+// prompt, only a dialog that asks it (a dialog just accepted can still be the
+// active one for a moment).
+inline void AnswerDialogWhenShown(const std::function<void(QInputDialog&)>& answer, int* seen,
+                                  const QString& prompt = QString()) {
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, answer, seen, prompt] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    if (!prompt.isEmpty() && dialog->labelText() != prompt) return;
+    ++*seen;
+    poll->stop();
+    poll->deleteLater();
+    answer(*dialog);
+  });
+  poll->start();
 }
 
 }  // namespace pegloft::testing

@@ -19,6 +19,7 @@
 namespace pegloft {
 namespace {
 
+using testing::AnswerDialogWhenShown;
 using testing::PatienceMs;
 using testing::RunEventLoop;
 using testing::RunUntil;
@@ -71,8 +72,8 @@ TEST_F(WindowTest, CreatedAtItsSizeWithCaptionIconAndMenu) {
   // The embedded icon with all its sizes, not the toolkit's default.
   const QList<QSize> sizes = w->windowIcon().availableSizes();
   for (int s : {16, 24, 32, 48, 64}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
-  // Without a link factory the menu offers no online game.
-  EXPECT_EQ(Region(acGoOnline), nullptr);
+  // The window makes the links, so the menu offers online play.
+  EXPECT_NE(Region(acGoOnline), nullptr);
   EXPECT_NE(Region(acMenuCampaign), nullptr);
   EXPECT_TRUE(Idle());
 }
@@ -161,25 +162,6 @@ TEST_F(WindowTest, FrameTimerRunsOnlyWhileSomethingMovesAndIdleCostsNothing) {
   EXPECT_TRUE(w->FrameTimerActive());
   ASSERT_TRUE(RunUntil([&] { return C().Game->Discarded[1]; }, PatienceMs));
   EXPECT_GT(w->TickCount(), ticks);
-}
-
-// Answers the input dialog when it appears inside its own modal loop.
-// Answers the next input dialog that opens; with a prompt, only a dialog that
-// asks it (a dialog just accepted can still be the active one for a moment).
-void AnswerDialogWhenShown(const std::function<void(QInputDialog&)>& answer, int* seen,
-                           const QString& prompt = QString()) {
-  auto* poll = new QTimer(qApp);
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer, seen, prompt] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    if (!prompt.isEmpty() && dialog->labelText() != prompt) return;
-    ++*seen;
-    poll->stop();
-    poll->deleteLater();
-    answer(*dialog);
-  });
-  poll->start();
 }
 
 TEST_F(WindowTest, TextRequestOpensTheDialogLaterAndAnswersWithItsTag) {

@@ -93,8 +93,9 @@ TEST_F(ControllerTest, EveryMenuRegionInLandscape) {
 
 TEST_F(ControllerTest, ConnectScreenColumnInBothOrientations) {
   const char* captions[] = {"Name: Player",    "Server: " /* + server */, "Create a room",
-                            "Join by code...", "Quick connect",           "List open rooms"};
-  const TAction actions[] = {acName, acServer, acCreate, acJoin, acQuick, acListRooms};
+                            "Join by code...", "Quick connect",           "List open rooms",
+                            "Watch by code..."};
+  const TAction actions[] = {acName, acServer, acCreate, acJoin, acQuick, acListRooms, acWatch};
   struct {
     int W, H;
     TRectF Back;
@@ -104,11 +105,11 @@ TEST_F(ControllerTest, ConnectScreenColumnInBothOrientations) {
   C->DoAction(acGoOnline, -1, 0);
   for (const auto& s : sizes) {
     C->Resize(s.W, s.H);
-    ASSERT_EQ(C->RegionCount, 7);
+    ASSERT_EQ(C->RegionCount, 8);
     EXPECT_EQ(C->Regions[0].Action, acBackToMenu);
     EXPECT_EQ(C->Regions[0].Caption, "Back");
     ExpectRect(C->Regions[0].Rect, s.Back.X, s.Back.Y, s.Back.W, s.Back.H, "Back");
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
       const TRegion& r = C->Regions[i + 1];
       EXPECT_EQ(r.Action, actions[i]);
       EXPECT_EQ(r.Caption.rfind(captions[i], 0), 0u) << r.Caption;
@@ -121,7 +122,7 @@ TEST_F(ControllerTest, ConnectScreenColumnInBothOrientations) {
   // Listing rooms opens the lobby; with no way to connect there is no list.
   ClickCaption("List open rooms");
   EXPECT_EQ(C->OnlineScreen, osLobby);
-  EXPECT_EQ(C->RegionCount, 7);
+  EXPECT_EQ(C->RegionCount, 8);
 }
 
 class TableRegionTest : public ControllerTest {

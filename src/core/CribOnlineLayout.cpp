@@ -1,0 +1,169 @@
+// The regions of the online screens: the connect screen with the room list,
+// and a room's lobby (seats, the host's settings, start, invite, leave) or
+// its finished game (rematch, leave).
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/CribController.h"
+#include "net/CribClient.h"
+
+namespace pegloft {
+
+namespace {
+
+struct TButton {
+  TAction Action;
+  const char* Caption;
+  TRegionKind Kind;
+  bool On;
+  bool Enabled = true;
+};
+
+}  // namespace
+
+void TCribController::BuildOnlineRegions() {
+  AddRegion(acBackToMenu, -1, RectF(PaintW * 0.02, PaintH * 0.015, PaintW * 0.12, PaintH * 0.055),
+            "Back", rkButton, false, true);
+  if (!Client || Client->ClientPhase != cpInRoom) {
+    BuildConnectRegions();
+    return;
+  }
+  BuildRoomRegions();
+  if (CanChat()) BuildTableRegions();
+}
+
+void TCribController::BuildConnectRegions() {
+  const double x = LeftMargin(0.08);
+  const double w = ColumnWidth(1, 0.3);
+  const double h = PaintH * 0.07;
+  double y = PaintH * 0.15;
+  const struct {
+    TAction Action;
+    std::string Caption;
+    bool Enabled;
+  } items[] = {{acName, "Name: " + PlayerName, true},  {acServer, "Server: " + ServerText, true},
+               {acCreate, "Create a room", !IsBusy()}, {acJoin, "Join by code...", true},
+               {acQuick, "Quick connect", true},       {acListRooms, "List open rooms", true},
+               {acWatch, "Watch by code...", true}};
+  for (const auto& item : items) {
+    AddRegion(item.Action, -1, RectF(x, y, w, h), item.Caption, rkButton, false, item.Enabled);
+    y += h + 10;
+  }
+  if (OnlineScreen != osLobby || !Client || !Client->RoomsComplete) return;
+  y += 10;  // 20 pixels below the column
+  if (Client->Rooms.empty()) {
+    AddRegion(acNone, -1, RectF(x, y, w, h), "No open rooms right now", rkChoice, false, false);
+    return;
+  }
+  const int n = std::min<int>(8, static_cast<int>(Client->Rooms.size()));
+  for (int k = 0; k < n; ++k) {
+    const TRoomInfo& r = Client->Rooms[k];
+    AddRegion(static_cast<TAction>(acRoom0 + k), -1, RectF(x, y, w, h),
+              r.Code + " (" + std::to_string(r.Seated) + "/" + std::to_string(r.Size) + ")",
+              rkButton, false, true);
+    y += h + 6;
+  }
+}
+
+void TCribController::BuildRoomRegions() {
+  const TCribClient& c = *Client;
+  const bool portrait = Layout.Portrait;
+  const double x0 = LeftMargin(0.08);
+  if (c.RoomStatus == "over") {
+    const double w = ColumnWidth(2, 0.16);
+    const double h = PaintH * 0.07;
+    const double x = LeftMargin(0.35);
+    const double y = PaintH * 0.5;
+    if (c.IsHost) AddRegion(acRematch, -1, RectF(x, y, w, h), "Rematch", rkButton, false, true);
+    AddRegion(acLeaveRoom, -1, RectF(x + w + 10, y, w, h), "Leave", rkButton, false, true);
+    return;
+  }
+  if (c.RoomStatus != "lobby") return;
+
+  // The seats: one row of four, or two rows of two in portrait.
+  const double sw = ColumnWidth(2, 0.18);
+  const double sh = PaintH * 0.06;
+  const double y0 = PaintH * 0.15;
+  for (int i = 0; i < 4; ++i) {
+    const int col = portrait ? i % 2 : i;
+    const int row = portrait ? i / 2 : 0;
+    AddRegion(static_cast<TAction>(acSeat0 + i), -1,
+              RectF(x0 + col * (sw + 8), y0 + row * (sh + 8), sw, sh),
+              "Seat " + std::to_string(i + 1) + ": " + SeatCaption(i), rkChoice,
+              !c.Watching && i == c.Seat, i < c.RoomPlayers && !c.Watching);
+  }
+  double y = y0 + (portrait ? 2 * sh + 22 : sh + 14);
+  if (c.IsHost) BuildRoomSettings(y);
+
+  if (portrait) {
+    const double h = PaintH * 0.065;
+    if (c.IsHost) {
+      AddRegion(acOnStart, -1, RectF(x0, y, ColumnWidth(1, 0.16), h), "Start the game", rkButton,
+                false, true);
+      y += h + 8;
+    }
+    const double w = ColumnWidth(2, 0.16);
+    AddRegion(acCopyInvite, -1, RectF(x0, y, w, h), "Copy invite link", rkButton, false, true);
+    AddRegion(acLeaveRoom, -1, RectF(x0 + w + 8, y, w, h), "Leave", rkButton, false, true);
+    return;
+  }
+  const double w = ColumnWidth(3, 0.16);
+  const double h = PaintH * 0.07;
+  if (c.IsHost)
+    AddRegion(acOnStart, -1, RectF(x0, y, w, h), "Start the game", rkButton, false, true);
+  AddRegion(acCopyInvite, -1, RectF(x0 + w + 10, y, w, h), "Copy invite link", rkButton, false,
+            true);
+  AddRegion(acLeaveRoom, -1, RectF(x0 + 2 * (w + 10), y, w, h), "Leave", rkButton, false, true);
+}
+
+// The host's rows of room settings; y moves below them.
+void TCribController::BuildRoomSettings(double& y) {
+  const TCribClient& c = *Client;
+  const bool portrait = Layout.Portrait;
+  const double x0 = LeftMargin(0.08);
+  const double h = PaintH * 0.06;
+  const bool to61 = (c.RoomFlags & 1) != 0;
+  const int t = c.RoomTimer;
+  // Lays buttons left to right; breakAfter starts a new row after that many.
+  const auto row = [&](int n, double f, const std::initializer_list<TButton>& buttons,
+                       int breakAfter) {
+    const double w = ColumnWidth(n, f);
+    int col = 0;
+    int k = 0;
+    for (const TButton& b : buttons) {
+      if (k++ == breakAfter) {
+        y += h + 8;
+        col = 0;
+      }
+      AddRegion(b.Action, -1, RectF(x0 + col++ * (w + 6), y, w, h), b.Caption, b.Kind, b.On,
+                b.Enabled);
+    }
+    y += h + 8;
+  };
+  row(4, 0.12,
+      {{acCfgPlayers2, "2p", rkChoice, c.RoomPlayers == 2},
+       {acCfgPlayers3, "3p", rkChoice, c.RoomPlayers == 3},
+       {acCfgPlayers4, "4p", rkChoice, c.RoomPlayers == 4},
+       {acCfgTeams, "Teams", rkToggle, c.RoomTeams == 1, c.RoomPlayers == 4}},
+      -1);
+  row(portrait ? 2 : 4, 0.12,
+      {{acCfgTarget121, "To 121", rkChoice, !to61},
+       {acCfgTarget61, "To 61", rkChoice, to61},
+       {acCfgSkillEasy, "Easy bots", rkChoice, c.RoomSkill == 0},
+       {acCfgSkillNormal, "Normal bots", rkChoice, c.RoomSkill == 1}},
+      portrait ? 2 : -1);
+  row(portrait ? 3 : 5, 0.1,
+      {{acCfgTimer0, "No timer", rkChoice, t == 0},
+       {acCfgTimer30, "30s", rkChoice, t == 30},
+       {acCfgTimer60, "60s", rkChoice, t == 60},
+       {acCfgTimer90, "90s", rkChoice, t == 90},
+       {acCfgTimer120, "120s", rkChoice, t == 120}},
+      portrait ? 3 : -1);
+  row(2, 0.16,
+      {{acCfgPublic, "Listed publicly", rkToggle, c.RoomPublic},
+       {acCfgMuggins, "Muggins", rkToggle, (c.RoomFlags & 2) != 0}},
+      -1);
+  y += 6;  // 14 below the last row
+}
+
+}  // namespace pegloft
