@@ -5,6 +5,7 @@
 
 #include "campaign/CribCampaign.h"
 #include "core/CribController.h"
+#include "net/CribClient.h"
 
 namespace pegloft {
 
@@ -108,6 +109,24 @@ std::string CampaignText(const TCribController& c) {
   return "";
 }
 
+// What the online screen says above its buttons: the room's code once in one.
+std::string OnlineHeading(const TCribController& c) {
+  const TCribClient* client = c.Client.get();
+  if (client && client->ClientPhase == cpInRoom) return "Room " + client->RoomCode;
+  return c.IsBusy() ? "Connecting..." : "";
+}
+
+// The open chat panel: its lines, or the block picker's instruction.
+void AddChatTexts(const TCribController& c, std::vector<std::pair<std::string, TRectF>>& texts) {
+  const TRectF& panel = c.Layout.PanelRect;
+  if (c.BlockPickerOpen) {
+    texts.push_back({c.BlockHint(), panel});
+    return;
+  }
+  const int count = std::clamp(c.ChatLineCount, 0, static_cast<int>(c.ChatLines.size()));
+  for (int i = 0; i < count; ++i) texts.push_back({ChatLineText(c.ChatLines[i]), panel});
+}
+
 // The texts of the current screen with where they stand, in reading order.
 std::vector<std::pair<std::string, TRectF>> ScreenTexts(const TCribController& c) {
   const TCribLayout& l = c.Layout;
@@ -129,12 +148,14 @@ std::vector<std::pair<std::string, TRectF>> ScreenTexts(const TCribController& c
       texts.push_back({c.Notice, whole});
       break;
     case mdOnline:
+      texts.push_back({OnlineHeading(c), whole});
       texts.push_back({c.ClientError(), whole});
       break;
     case mdCampaign:
       texts.push_back({CampaignText(c), CampaignLayout(l, c.CampScreen).CampPanelRect});
       break;
   }
+  if (c.CanChat() && c.ChatOpen) AddChatTexts(c, texts);
   if (c.PerfectMs >= 0) texts.push_back({c.PerfectText, whole});
   std::erase_if(texts, [](const auto& t) { return t.first.empty(); });
   return texts;

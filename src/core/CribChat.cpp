@@ -59,6 +59,12 @@ bool TCribController::IsBlocked(const std::string& name) const {
   return false;
 }
 
+std::string ChatLineText(const TChatLine& line) {
+  if (line.Seat == -2) return line.Text;
+  const std::string said = line.Name + ": " + line.Text;
+  return line.Seat == -1 ? "(watching) " + said : said;
+}
+
 void TCribController::AddChatLine(int seat, const std::string& name, const std::string& text) {
   if (ChatLineCount == MaxChatLines) {
     std::move(ChatLines.begin() + 1, ChatLines.end(), ChatLines.begin());

@@ -196,6 +196,9 @@ struct TChatLine {
   std::string Text;
 };
 
+// A chat line as the panel shows it: notices alone, spectators marked.
+std::string ChatLineText(const TChatLine& line);
+
 using TChangeEvent = std::function<void()>;
 using TSoundEvent = std::function<void(TSoundKind kind)>;
 using TAskTextEvent =

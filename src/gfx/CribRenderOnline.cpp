@@ -15,12 +15,6 @@ namespace {
 constexpr double ChatButtonsHeight = 240;  // six rows of the panel's buttons
 constexpr double ChatLineStep = 16;
 
-std::string ChatText(const TChatLine& line) {
-  if (line.Seat == -2) return line.Text;
-  const std::string said = line.Name + ": " + line.Text;
-  return line.Seat == -1 ? "(watching) " + said : said;
-}
-
 void DrawChatLines(TGfx& g, const TCribController& c, const TRectF& r) {
   const double lh = r.H - 36 - ChatButtonsHeight - 14;
   const int fit = static_cast<int>(std::trunc(lh * 0.0625));
@@ -31,7 +25,7 @@ void DrawChatLines(TGfx& g, const TCribController& c, const TRectF& r) {
   for (int i = std::max(0, count - fit); i < count; ++i, y += ChatLineStep) {
     const TChatLine& line = c.ChatLines[i];
     const int color = line.Seat < 0 ? ColGrey : ColText;
-    g.DrawText(ChatText(line), color, taLeft, false, r.X + 14, y, 12);
+    g.DrawText(ChatLineText(line), color, taLeft, false, r.X + 14, y, 12);
   }
   g.ResetClip();
 }

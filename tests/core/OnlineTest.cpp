@@ -6,6 +6,7 @@
 
 #include "ControllerFixture.h"
 #include "ai/CribAI.h"
+#include "core/CribAccess.h"
 #include "net/CribClient.h"
 #include "net/FakeLink.h"
 
@@ -339,6 +340,42 @@ TEST_F(OnlineTest, LeavingReturnsToTheMenuOrTheLocalMatch) {
   EXPECT_EQ(C->Mode, mdPlaying);
   EXPECT_EQ(C->Game, C->LocalGame.get());
   EXPECT_EQ(C->Game->Moves, moves);
+}
+
+// A screen reader hears the room's code, and the open chat panel's lines or
+// the block picker's instruction, as the screen shows them.
+TEST_F(OnlineTest, TheRoomCodeAndTheOpenChatAreReadOut) {
+  const auto texts = [this] {
+    std::vector<std::string> names;
+    for (const TAccessItem& item : AccessItems(*C, ""))
+      if (item.Role == arText) names.push_back(item.Name);
+    return names;
+  };
+  const auto has = [&](const std::string& name) {
+    const std::vector<std::string> all = texts();
+    return std::find(all.begin(), all.end(), name) != all.end();
+  };
+  ClickCaption("Play online");
+  ClickCaption("Create a room");
+  EXPECT_TRUE(has("Connecting..."));
+  Accept();
+  Server("ok");
+  Server("room QX7P 0 1 tok0");
+  Server("lobby 2 0 0 1 0 0 lobby +Player +Bob # # 0");
+  EXPECT_TRUE(has("Room QX7P"));
+  EXPECT_FALSE(has("Connecting..."));
+
+  StartGame(77);
+  Server("chat 1 Bob hello");
+  Server("chat -1 Watcher nice cut");
+  EXPECT_FALSE(has("Bob: hello")) << "a closed panel is not read";
+  ClickCaption("Chat");
+  EXPECT_TRUE(has("Bob: hello"));
+  EXPECT_TRUE(has("(watching) Watcher: nice cut"));
+  ClickCaption("Block...");
+  ASSERT_TRUE(C->BlockPickerOpen);
+  EXPECT_TRUE(has(C->BlockHint()));
+  EXPECT_FALSE(has("Bob: hello")) << "the picker covers the lines";
 }
 
 TEST_F(OnlineTest, ChatWithMuteBlockAndCommands) {
