@@ -303,7 +303,9 @@ void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.DrawText(c.Notice, ColRed, taCenter, false, layout.Width / 2.0, 0.045 * layout.Height, 13);
 }
 
-void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+namespace {
+
+void DrawTableParts(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
   DrawBoard(g, c, layout);
   DrawPlayArea(g, c, layout);
@@ -315,7 +317,19 @@ void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   DrawNotice(g, c, layout);
   // [chat] The chat panel or the unread-chat dot goes here.
   DrawRegions(g, c, true);
-  if (c.PerfectMs >= 0) DrawPerfectHand(g, c, layout);
+}
+
+}  // namespace
+
+void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (c.PerfectMs < 0) return DrawTableParts(g, c, layout);
+  // Under the celebration the table stands still: kept, veiled, as one layer.
+  const TRectF all = RectF(0, 0, layout.Width, layout.Height);
+  g.Layer("veiled table", all, ColBackground, [&](TGfx& table) {
+    DrawTableParts(table, c, layout);
+    DrawPerfectVeil(table, layout);
+  });
+  DrawPerfectScene(g, c, layout);
 }
 
 void DrawScreen(TGfx& g, const TCribController& c) {

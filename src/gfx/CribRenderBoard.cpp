@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 #include "rules/Crib.h"
 #include "rules/CribBoard.h"
@@ -138,7 +139,16 @@ void DrawTrack(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   DrawHoles(g, b, k);
   DrawLabel(g, c, b, k);
   if (k == 0) DrawSkunkMarks(g, b);
-  DrawPegs(g, c, b, k);
+}
+
+// The board without its pegs: the wood, the tracks, holes, labels and marks.
+void DrawBoardFace(TGfx& g, const TCribController& c, const TBoardGeo& b) {
+  const TRectF& B = b.B;
+  g.FillRoundRect(kBoardDark, B.X, B.Y, B.W, B.H, 22);
+  g.FillRoundRect(kBoardWood, B.X + 2.5, B.Y + 2.5, B.W - 5, B.H - 5, 20);
+  g.StrokeRoundRect(kBoardLight, B.X + 3.5, B.Y + 3.5, B.W - 7, B.H - 7, 19, 1.5);
+  DrawWoodGrain(g, B, 22);
+  for (int k = 0; k < b.n; ++k) DrawTrack(g, c, b, k);
 }
 
 // A filled ellipse as the 28-point polygon every skunk part is made of.
@@ -266,12 +276,10 @@ void DrawBoard(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   b.pr = std::max(6 * u, 3.5);
   b.rh = 970.0 / b.n / 1000 * b.B.H;
 
-  const TRectF& B = b.B;
-  g.FillRoundRect(kBoardDark, B.X, B.Y, B.W, B.H, 22);
-  g.FillRoundRect(kBoardWood, B.X + 2.5, B.Y + 2.5, B.W - 5, B.H - 5, 20);
-  g.StrokeRoundRect(kBoardLight, B.X + 3.5, B.Y + 3.5, B.W - 7, B.H - 7, 19, 1.5);
-  DrawWoodGrain(g, B, 22);
-  for (int k = 0; k < b.n; ++k) DrawTrack(g, c, b, k);
+  // The face changes only with the scores, names and dealer; the pegs move
+  // over it. Pegs stay inside their track, so they can all come last.
+  g.Layer("board", b.B, ColBackground, [&](TGfx& face) { DrawBoardFace(face, c, b); });
+  for (int k = 0; k < b.n; ++k) DrawPegs(g, c, b, k);
 }
 
 }  // namespace pegloft

@@ -107,6 +107,38 @@ void TLclGfx::SetCanvas(QPainter* canvas, double scale) {
   canvas_ = canvas;
   canvasFont_ = nullptr;
   scale_ = SaneScale(scale);
+  origin_ = QPoint();
+  clip_.reset();
+  baseClip_.reset();
+}
+
+void TLclGfx::SetBaseClip(const QRect& r) {
+  if (r.isNull())
+    baseClip_.reset();
+  else
+    baseClip_ = r;
+  clip_.reset();
+  ApplyClip();
+}
+
+void TLclGfx::ApplyClip() {
+  if (!canvas_) return;
+  if (clip_)
+    canvas_->setClipRect(*clip_);
+  else if (baseClip_)
+    canvas_->setClipRect(*baseClip_);
+  else
+    canvas_->setClipping(false);
+}
+
+// Rounded on the screen's device pixels, then moved onto the canvas: every
+// call lands on the same pixels whichever image it is drawn on.
+QPoint TLclGfx::DevicePoint(double x, double y) const {
+  return QPoint(Px(Dev(x)), Px(Dev(y))) - origin_;
+}
+
+QRect TLclGfx::DeviceRect(double x, double y, double w, double h) const {
+  return PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)).translated(-origin_);
 }
 
 // Pens are rounded in logical pixels first, as at scale 1, so a scaled paint
@@ -121,13 +153,13 @@ int TLclGfx::DeviceSide(double side) const {
 
 void TLclGfx::FillRect(int color, double x, double y, double w, double h) {
   if (!canvas_) return;
-  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)), ToColor(color));
+  canvas_->fillRect(DeviceRect(x, y, w, h), ToColor(color));
 }
 
 void TLclGfx::FillRectAlpha(int color, double x, double y, double w, double h, double alpha) {
   if (!canvas_ || !(alpha > 0.004)) return;
   if (alpha >= 0.996) return FillRect(color, x, y, w, h);
-  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)),
+  canvas_->fillRect(DeviceRect(x, y, w, h),
                     ToColor(color, static_cast<int>(RoundEven(alpha * 255))));
 }
 
@@ -211,19 +243,24 @@ QPolygonF ClipSlab(const QPolygonF& in, double lo, double hi, bool alongY) {
 // tenth; band edges lie on pixel rows, so edge pixels differ by at most a
 // couple of levels. The outline is traced once over the polygon cut to the
 // surface: the cut edges run off the surface, the visible ones are unchanged.
-void FillLargePolygon(QPainter& p, const QPolygonF& poly, const QColor& color) {
+// Bands start at whole multiples of kBand rows of the screen (the canvas's
+// row 0 is row originY there), so a polygon is cut alike on any image.
+void FillLargePolygon(QPainter& p, const QPolygonF& poly, const QColor& color, int originY) {
   constexpr int kBand = 32;
   constexpr int kMargin = 4;  // the cut edges stay off the surface
   const int w = p.device()->width(), h = p.device()->height();
   const QPolygonF across = ClipSlab(poly, -kMargin, w + kMargin, false);
   if (across.size() < 3) return;
   const QRectF box = across.boundingRect();
-  const int top = static_cast<int>(std::max<double>(-kMargin, std::floor(box.top())));
+  const int visibleTop = static_cast<int>(std::max<double>(-kMargin, std::floor(box.top())));
+  const int top =
+      static_cast<int>(std::floor((visibleTop + originY) / double(kBand))) * kBand - originY;
   const int bottom = static_cast<int>(std::min<double>(h + kMargin, std::ceil(box.bottom())));
   p.setPen(Qt::NoPen);
   p.setBrush(color);
   for (int y = top; y < bottom; y += kBand) {
-    const QPolygonF band = ClipSlab(across, y, std::min(y + kBand, bottom), true);
+    const QPolygonF band =
+        ClipSlab(across, std::max(y, visibleTop), std::min(y + kBand, bottom), true);
     if (band.size() >= 3) p.drawPolygon(band);
   }
   const QPolygonF visible = ClipSlab(across, -kMargin, h + kMargin, true);
@@ -269,7 +306,7 @@ void TLclGfx::Shape(const TShapeKey& key, QPoint at) {
 }
 
 void TLclGfx::RoundRect(int color, double x, double y, double w, double h, double radius, int pen) {
-  const QRect box = PixelRect(Dev(x), Dev(y), Dev(w), Dev(h));
+  const QRect box = DeviceRect(x, y, w, h);
   const int corner =
       std::clamp(Px(Dev(radius) * 2), 0, std::max(0, std::min(box.width(), box.height())));
   if (corner == 0 && pen == 0) return canvas_->fillRect(box, ToColor(color));
@@ -292,7 +329,7 @@ void TLclGfx::Ellipse(int color, double cx, double cy, double r, int pen) {
   const int edge = RoundWithin(scale_, 1, 8);
   Shape(
       {shEllipse, color & 0xFFFFFF, Px(Dev(cx + r)) + edge - l, Px(Dev(cy + r)) + edge - t, 0, pen},
-      QPoint(l, t));
+      QPoint(l, t) - origin_);
 }
 
 void TLclGfx::FillCircle(int color, double cx, double cy, double r) {
@@ -310,7 +347,8 @@ void TLclGfx::StrokeCircle(int color, double cx, double cy, double r, double wid
 void TLclGfx::DrawLine(int color, double x1, double y1, double x2, double y2, double width) {
   if (!canvas_) return;
   const int pen = DevicePen(width);
-  const int ax = Px(Dev(x1)), ay = Px(Dev(y1)), bx = Px(Dev(x2)), by = Px(Dev(y2));
+  const QPoint a = DevicePoint(x1, y1), b = DevicePoint(x2, y2);
+  const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
   const QColor c = ToColor(color);
   const int back = pen / 2;  // from the line's centre to the body's top or left edge
   if (pen == 1 && (ax == bx || ay == by)) {
@@ -378,14 +416,14 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   if (!canvas_ || points.empty()) return;
   QPolygon pts;
   pts.reserve(static_cast<int>(points.size()));
-  for (const TPointF& p : points) pts << QPoint(Px(Dev(p.X)), Px(Dev(p.Y)));
+  for (const TPointF& p : points) pts << DevicePoint(p.X, p.Y);
   constexpr int kPad = 2;  // room for the outline's bevelled corners
   const QRect bounds = pts.boundingRect().adjusted(-kPad, -kPad, kPad, kPad);
   const bool stampable =
       pts.size() <= static_cast<int>(kMaxStampPoints) &&
       static_cast<int64_t>(bounds.width()) * bounds.height() <= kMaxPolygonStampArea;
   if (!stampable && canvas_->testRenderHint(QPainter::Antialiasing)) {
-    return FillLargePolygon(*canvas_, PixelCentres(pts, QPoint(0, 0)), ToColor(color));
+    return FillLargePolygon(*canvas_, PixelCentres(pts, QPoint(0, 0)), ToColor(color), origin_.y());
   }
   const TPaintAt paint = [&](QPainter& p, QPoint shift) {
     p.setPen(QPen(ToColor(color), 1));
@@ -433,13 +471,15 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
   double left = Dev(x);
   if (align == taCenter) left -= t.width * 0.5;
   if (align == taRight) left -= t.width;
+  // Static text is placed by the top of its line, where DrawText's Y is the middle.
+  const QPoint at = QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)) - origin_;
+  if (f.font.pixelSize() >= LargeTextPx) return DrawLargeText(text, f, t, color, at);
   if (canvasFont_ != &f.font) {
     canvas_->setFont(f.font);
     canvasFont_ = &f.font;
   }
   canvas_->setPen(ToColor(color));
-  // Static text is placed by the top of its line, where DrawText's Y is the middle.
-  canvas_->drawStaticText(QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)), t.text);
+  canvas_->drawStaticText(at, t.text);
 }
 
 // Measured in the device font that draws it, given back in logical pixels.
@@ -485,7 +525,7 @@ void TLclGfx::Placeholder(int x, int y, int w, int h) {
 void TLclGfx::DrawCard(int card, double x, double y, double w, double h) {
   if (!canvas_ || card < 0 || card > 51) return;
   const int iw = DeviceSide(w), ih = DeviceSide(h);
-  const QPoint at(Px(Dev(x)), Px(Dev(y)));
+  const QPoint at = DevicePoint(x, y);
   if (const QImage* face = ScaledCard(card, iw, ih)) {
     canvas_->drawImage(at, *face);
   } else {
@@ -509,16 +549,19 @@ const QImage* TLclGfx::ScaledPicture(int picture, int w, int h) {
 void TLclGfx::DrawPicture(int picture, double x, double y, double w, double h) {
   if (!canvas_ || picture < 0 || picture >= PictureCount) return;
   if (const QImage* img = ScaledPicture(picture, DeviceSide(w), DeviceSide(h))) {
-    canvas_->drawImage(QPoint(Px(Dev(x)), Px(Dev(y))), *img);
+    canvas_->drawImage(DevicePoint(x, y), *img);
   }
 }
 
 void TLclGfx::SetClip(double x, double y, double w, double h) {
-  if (canvas_) canvas_->setClipRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)));
+  const QRect r = DeviceRect(x, y, w, h);
+  clip_ = baseClip_ ? r & *baseClip_ : r;
+  ApplyClip();
 }
 
 void TLclGfx::ResetClip() {
-  if (canvas_) canvas_->setClipping(false);
+  clip_.reset();
+  ApplyClip();
 }
 
 std::vector<QSize> TLclGfx::CardSizes() const {
