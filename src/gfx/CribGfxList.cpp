@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace pegloft {
 
@@ -59,6 +61,39 @@ bool SameItem(const TGfxList& a, size_t i, const TGfxList& b, size_t j) {
   if (!SameOp(a, x, b, y)) return false;
   if (x.Kind != TGfxOpKind::Layer) return true;
   return SameCalls(a, i + 1, i + 1 + x.Count, b, j + 1, j + 1 + y.Count);
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
+
+uint64_t Bits(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+// A digest of what a call draws (with everything inside a layer): equal
+// calls have equal digests.
+uint64_t Digest(const TGfxList& list, size_t i) {
+  const TGfxOp& top = list.Ops()[i];
+  const size_t end = i + 1 + (top.Kind == TGfxOpKind::Layer ? top.Count : 0);
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (size_t k = i; k < end; ++k) {
+    const TGfxOp& op = list.Ops()[k];
+    h = Mix(h, static_cast<uint64_t>(op.Kind) | op.Align << 8 | uint64_t{op.Bold} << 16);
+    h = Mix(h, static_cast<uint32_t>(op.Color) | uint64_t{op.Count} << 32);
+    for (double v : op.N) h = Mix(h, Bits(v));
+    if (op.Clip.On) {
+      for (double v : {op.Clip.Rect.X, op.Clip.Rect.Y, op.Clip.Rect.W, op.Clip.Rect.H})
+        h = Mix(h, Bits(v));
+    }
+    h = Mix(h, std::hash<std::string>()(op.Text));
+    if (op.Kind != TGfxOpKind::FillPolygon) continue;
+    for (uint32_t j = 0; j < op.Count; ++j) {
+      const TPointF& q = list.Points()[op.First + j];
+      h = Mix(Mix(h, Bits(q.X)), Bits(q.Y));
+    }
+  }
+  return h;
 }
 
 // Indices of the calls not inside a layer.
@@ -292,10 +327,52 @@ bool SameCalls(const TGfxList& a, size_t aBegin, size_t aEnd, const TGfxList& b,
   return true;
 }
 
-// A pixel changes only if the calls that may touch it change: compared in
-// order, the unchanged calls at both ends are skipped, and of the rest only
-// the pairs that differ count when both paints have as many calls; else all
-// of them do.
+namespace {
+
+// The longest common subsequence of the two paints' middle parts is matched
+// up to this many pairs of calls compared; past it, all of them count.
+constexpr size_t kMaxLcsCells = 1 << 16;
+
+// Marks which calls of a and b (top-level indices into the lists) a longest
+// common subsequence leaves unmatched; false when the parts are too long.
+bool Unmatched(const TGfxList& before, const std::vector<size_t>& a, const TGfxList& after,
+               const std::vector<size_t>& b, std::vector<bool>& loneA, std::vector<bool>& loneB) {
+  const size_t n = a.size(), m = b.size();
+  if (n * m > kMaxLcsCells) return false;
+  std::vector<uint64_t> da(n), db(m);
+  for (size_t i = 0; i < n; ++i) da[i] = Digest(before, a[i]);
+  for (size_t j = 0; j < m; ++j) db[j] = Digest(after, b[j]);
+  // len[i][j]: the longest common subsequence of a[i..] and b[j..].
+  std::vector<uint32_t> len((n + 1) * (m + 1), 0);
+  const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+  for (size_t i = n; i-- > 0;) {
+    for (size_t j = m; j-- > 0;) {
+      len[at(i, j)] = da[i] == db[j] ? len[at(i + 1, j + 1)] + 1
+                                     : std::max(len[at(i + 1, j)], len[at(i, j + 1)]);
+    }
+  }
+  loneA.assign(n, true);
+  loneB.assign(m, true);
+  for (size_t i = 0, j = 0; i < n && j < m;) {
+    if (da[i] == db[j] && len[at(i, j)] == len[at(i + 1, j + 1)] + 1) {
+      // Equal digests of unequal calls stay unmatched: both count.
+      if (SameItem(before, a[i], after, b[j])) loneA[i] = loneB[j] = false;
+      ++i, ++j;
+    } else if (len[at(i + 1, j)] >= len[at(i, j + 1)]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A pixel changes only if the calls that may touch it change. Calls are
+// matched in order: the unchanged ones at both ends first, then, when both
+// paints have as many calls, pair by pair, else by a longest common
+// subsequence. Every call left unmatched, in either paint, counts.
 std::vector<TRectF> Damage(const TGfxList& before, const TGfxList& after) {
   const std::vector<size_t> a = TopLevel(before), b = TopLevel(after);
   const size_t n = std::min(a.size(), b.size());
@@ -316,10 +393,19 @@ std::vector<TRectF> Damage(const TGfxList& before, const TGfxList& after) {
       add(before, a[k]);
       add(after, b[k]);
     }
-  } else {
-    for (size_t k = head; k < head + restA; ++k) add(before, a[k]);
-    for (size_t k = head; k < head + restB; ++k) add(after, b[k]);
+    return damage;
   }
+  const std::vector<size_t> midA(a.begin() + head, a.begin() + head + restA);
+  const std::vector<size_t> midB(b.begin() + head, b.begin() + head + restB);
+  std::vector<bool> loneA, loneB;
+  if (!Unmatched(before, midA, after, midB, loneA, loneB)) {
+    loneA.assign(restA, true);
+    loneB.assign(restB, true);
+  }
+  for (size_t k = 0; k < restA; ++k)
+    if (loneA[k]) add(before, midA[k]);
+  for (size_t k = 0; k < restB; ++k)
+    if (loneB[k]) add(after, midB[k]);
   return damage;
 }
 

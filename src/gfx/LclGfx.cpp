@@ -76,6 +76,17 @@ QImage LoadImage(const QString& path) {
 
 }  // namespace
 
+// Qt reads the limit once, at the first text it draws; a program's own
+// setting is left alone.
+void UseGlyphCacheForAllSizes() {
+  static const bool done = [] {
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+      qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArray::number(kMaxImageSide));
+    return true;
+  }();
+  (void)done;
+}
+
 std::string CardResourceName(int card) {
   static constexpr const char* kSuits[] = {"CLUBS", "DIAMONDS", "HEARTS", "SPADES"};
   if (card < 0 || card > 51) return {};
@@ -99,7 +110,10 @@ size_t TLclGfx::TShapeHash::operator()(const TShapeKey& k) const {
   return std::hash<uint64_t>()(v);
 }
 
-TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) { InitPegloftAssets(); }
+TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) {
+  InitPegloftAssets();
+  UseGlyphCacheForAllSizes();
+}
 
 TLclGfx::~TLclGfx() = default;
 
@@ -473,7 +487,6 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
   if (align == taRight) left -= t.width;
   // Static text is placed by the top of its line, where DrawText's Y is the middle.
   const QPoint at = QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)) - origin_;
-  if (f.font.pixelSize() >= LargeTextPx) return DrawLargeText(text, f, t, color, at);
   if (canvasFont_ != &f.font) {
     canvas_->setFont(f.font);
     canvasFont_ = &f.font;

@@ -30,6 +30,12 @@ namespace pegloft {
 // it itself, the window calls it before loading the icon.
 void InitPegloftAssets();
 
+// Lets Qt draw glyphs of every size from its glyph cache (its default stops
+// at 64 pixels and fills larger glyphs as paths, slowly and not quite alike
+// from one call to the next). Must run before the first text is drawn;
+// TLclGfx calls it itself, the program's entry before the toolkit starts.
+void UseGlyphCacheForAllSizes();
+
 // "CARD_CLUBS_01" .. "CARD_SPADES_13"; empty for a value outside 0..51.
 std::string CardResourceName(int card);
 // "CHAR_QUEEN" .. "CHAR_CABIN"; empty for a value outside 0..10.
@@ -42,9 +48,10 @@ std::string PictureResourceName(int picture);
 // is drawn as a plain outlined card rather than failing the paint.
 //
 // Layers (TGfx::Layer) are kept as images, one per name, and copied while
-// their calls stay the same; text too large for Qt's glyph cache is drawn
-// from an image of it. With caching off both are made afresh on every call,
-// which gives the same pixels.
+// their calls stay the same; with caching off they are drawn afresh on every
+// call, which gives the same pixels. Glyphs of every size come from Qt's
+// glyph cache: larger ones would be filled as paths on every call, slowly
+// and not quite alike from one call to the next.
 class TLclGfx final : public TGfx, public TLayerTarget {
  public:
   // Scaled card faces are kept for this many sizes at once (hand, played
@@ -76,8 +83,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // that repaints part of the screen draws through it.
   void SetBaseClip(const QRect& r);
 
-  // Layers and large text kept between paints (on by default); off, every
-  // paint draws them afresh, as a reference for the cached paint.
+  // Layers kept between paints (on by default); off, every paint draws them
+  // afresh, as a reference for the cached paint.
   void SetCaching(bool on);
   bool Caching() const { return caching_; }
 
@@ -100,10 +107,6 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   void Layer(const std::string& name, const TRectF& bounds, int background,
              const TDraw& draw) override;
   void DrawLayer(const TGfxList& list, size_t at) override;
-
-  // Text of this many device pixels and more is drawn from an image: Qt
-  // fills larger glyphs as paths on every call.
-  static constexpr int LargeTextPx = 64;
 
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
@@ -159,11 +162,6 @@ class TLclGfx final : public TGfx, public TLayerTarget {
     QImage image;
     bool drawing = false;  // being drawn now: a layer of the same name inside draws directly
   };
-  // Large text as an image, with its offset from where the text is placed.
-  struct TTextImage {
-    QImage image;
-    QPoint offset;
-  };
   class TDrawingState;
 
   // Logical pixels to device pixels.
@@ -173,9 +171,6 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // A logical rectangle as device pixels of the canvas, each edge rounded.
   QRect DeviceRect(double x, double y, double w, double h) const;
   void ApplyClip();
-  void DrawLargeText(const std::string& text, TFontEntry& font, const TTextEntry& laid, int color,
-                     QPoint at);
-  TTextImage MakeTextImage(const TTextEntry& laid, const TFontEntry& font, int color) const;
   void RenderLayer(TLayerImage& layer, int background);
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
   int DevicePen(double width) const;
@@ -219,8 +214,6 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   int pictureScales_ = 0;
   std::map<std::string, TLayerImage> layers_;
   int layerRenders_ = 0;
-  std::unordered_map<std::string, TTextImage> textImages_;
-  size_t textImageBytes_ = 0;
 };
 
 }  // namespace pegloft

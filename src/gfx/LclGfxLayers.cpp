@@ -1,5 +1,5 @@
 // The backend's images of what stays the same between frames: layers, each
-// kept with the calls that drew it, and text too large for Qt's glyph cache.
+// kept with the calls that drew it.
 #include <QPainter>
 
 #include "gfx/LclGfx.h"
@@ -10,7 +10,6 @@ namespace {
 
 // Layers have a few fixed names; a program that made up more would start afresh.
 constexpr size_t kMaxLayers = 8;
-constexpr size_t kMaxTextImageBytes = 64u << 20;
 
 QColor Opaque(int color) { return QColor((color >> 16) & 255, (color >> 8) & 255, color & 255); }
 
@@ -47,10 +46,7 @@ class TLclGfx::TDrawingState {
 
 void TLclGfx::SetCaching(bool on) {
   caching_ = on;
-  if (on) return;
-  layers_.clear();
-  textImages_.clear();
-  textImageBytes_ = 0;
+  if (!on) layers_.clear();
 }
 
 void TLclGfx::Layer(const std::string& name, const TRectF& bounds, int background,
@@ -113,51 +109,6 @@ void TLclGfx::RenderLayer(TLayerImage& layer, int background) {
   layer.calls.Replay(*this, nullptr, this);
   layer.drawing = false;
   ++layerRenders_;
-}
-
-// The image covers the glyphs' ink with a margin, placed relative to the
-// top left of the line where drawStaticText would put it.
-TLclGfx::TTextImage TLclGfx::MakeTextImage(const TTextEntry& laid, const TFontEntry& font,
-                                           int color) const {
-  const QFontMetrics& m = font.metrics;
-  const int pad = 2 + font.font.pixelSize() / 16;
-  const QRect line(0, 0, laid.width, m.ascent() + m.descent());
-  const QRect ink = m.boundingRect(laid.text.text()).translated(0, m.ascent());
-  TTextImage out;
-  const QRect box = line.united(ink).adjusted(-pad, -pad, pad, pad);
-  out.offset = box.topLeft();
-  out.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-  out.image.fill(Qt::transparent);
-  QPainter p(&out.image);
-  p.setRenderHints(canvas_->renderHints());
-  p.setFont(font.font);
-  p.setPen(Opaque(color));
-  p.drawStaticText(-out.offset, laid.text);
-  return out;
-}
-
-void TLclGfx::DrawLargeText(const std::string& text, TFontEntry& font, const TTextEntry& laid,
-                            int color, QPoint at) {
-  if (!caching_) {
-    const TTextImage made = MakeTextImage(laid, font, color);
-    canvas_->drawImage(at + made.offset, made.image);
-    return;
-  }
-  std::string key = text;
-  const int tail[3] = {font.font.pixelSize(), font.font.bold(), color};
-  key.append(reinterpret_cast<const char*>(tail), sizeof tail);
-  auto it = textImages_.find(key);
-  if (it == textImages_.end()) {
-    TTextImage made = MakeTextImage(laid, font, color);
-    const size_t bytes = static_cast<size_t>(made.image.sizeInBytes());
-    if (textImageBytes_ + bytes > kMaxTextImageBytes) {
-      textImages_.clear();
-      textImageBytes_ = 0;
-    }
-    textImageBytes_ += bytes;
-    it = textImages_.emplace(std::move(key), std::move(made)).first;
-  }
-  canvas_->drawImage(at + it->second.offset, it->second.image);
 }
 
 }  // namespace pegloft

@@ -15,17 +15,23 @@ constexpr int kMargin = 2;
 // several over parts.
 constexpr double kWholeShare = 0.6;
 
-// Merges rectangles that overlap or touch until none do.
-void MergeTouching(std::vector<QRect>& rects) {
+// Rectangles this close are repainted as one.
+constexpr int kNear = 4;
+
+// Merges rectangles that overlap or nearly touch until none do.
+void MergeNear(std::vector<QRect>& rects) {
   for (bool merged = true; merged;) {
     merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i) {
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        if (!rects[i].adjusted(-1, -1, 1, 1).intersects(rects[j])) continue;
-        rects[i] |= rects[j];
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-        break;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      for (size_t j = i + 1; j < rects.size();) {
+        if (rects[i].adjusted(-kNear, -kNear, kNear, kNear).intersects(rects[j])) {
+          rects[i] |= rects[j];
+          rects[j] = rects.back();
+          rects.pop_back();
+          merged = true;
+        } else {
+          ++j;
+        }
       }
     }
   }
@@ -61,12 +67,12 @@ std::vector<QRect> TLclScreen::DeviceDamage(const TGfxList& before, const TGfxLi
     const QRect d = QRect(QPoint(lo(l), lo(t)), QPoint(hi(rr) - 1, hi(b) - 1)) & all;
     if (!d.isEmpty()) rects.push_back(d);
   }
+  MergeNear(rects);
   if (rects.size() > MaxRects) {
     QRect around;
     for (const QRect& r : rects) around |= r;
     rects = {around};
   }
-  MergeTouching(rects);
   double area = 0;
   for (const QRect& r : rects) area += static_cast<double>(r.width()) * r.height();
   if (area > kWholeShare * all.width() * all.height()) rects = {all};
