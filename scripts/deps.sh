@@ -7,7 +7,8 @@ packages=(g++ cmake make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libsqlite3-dev
   qt6-base-dev libgl-dev
-  clang libclang-rt-14-dev clang-format)
+  clang libclang-rt-14-dev clang-format
+  libboost-dev chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ using namespace pegloft;
 
 constexpr int64_t AllHands = 12994800;  // C(52,4) hands x 48 starters
 
+using TScorer = void (*)(const THand4&, int, bool, THandScore&);
+
 // Scores every four-card hand with every starter from the other 48 cards.
 // Returns the number of hands; dist[t] counts the hands worth t.
-template <typename Visit>
+template <TScorer Score = static_cast<TScorer>(ScoreHand), typename Visit>
 int64_t ForEveryHand(bool isCrib, Visit visit) {
   int64_t n = 0;
   THand4 h;
@@ -31,27 +34,54 @@ int64_t ForEveryHand(bool isCrib, Visit visit) {
         for (h[3] = h[2] + 1; h[3] < 52; ++h[3])
           for (int st = 0; st < 52; ++st) {
             if (st == h[0] || st == h[1] || st == h[2] || st == h[3]) continue;
-            ScoreHand(h, st, isCrib, s);
+            Score(h, st, isCrib, s);
             visit(s.Total);
             ++n;
           }
   return n;
 }
 
+// The harness alone: the same loops and sum around a call that scores
+// nothing, to show how much of each figure is the loop's.
+[[gnu::noinline]] void ScoreNothing(const THand4& hand, int starter, bool, THandScore& score) {
+  score.Total = hand[0] + starter;
+}
+
+// Arg 0: hand or crib. Arg 1: 0 the table scorer (ScoreHand), 1 the direct
+// count it is built from (ScoreHandDirect, the scorer before the table: the
+// reference for the ratio), 2 the loop alone.
 void BM_ScoreEveryHand(benchmark::State& state) {
   const bool isCrib = state.range(0) != 0;
+  const int64_t scorer = state.range(1);
   int64_t sum = 0;
+  const auto add = [&sum](int total) { sum += total; };
   for (auto _ : state) {
-    const int64_t n = ForEveryHand(isCrib, [&sum](int total) { sum += total; });
+    const int64_t n = scorer == 0   ? ForEveryHand(isCrib, add)
+                      : scorer == 1 ? ForEveryHand<ScoreHandDirect>(isCrib, add)
+                                    : ForEveryHand<ScoreNothing>(isCrib, add);
     benchmark::DoNotOptimize(sum);
     if (n != AllHands) state.SkipWithError("wrong number of hands");
   }
   state.counters["per_hand"] = benchmark::Counter(
       static_cast<double>(AllHands),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetLabel(isCrib ? "crib" : "hand");
+  static const char* const Names[3] = {", table", ", direct", ", loop only"};
+  state.SetLabel(std::string(isCrib ? "crib" : "hand") + Names[scorer]);
 }
-BENCHMARK(BM_ScoreEveryHand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScoreEveryHand)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Building ScoreHand's table, which the first call of a process does once.
+void BM_BuildScoreTable(benchmark::State& state) {
+  for (auto _ : state) {
+    auto tables = std::make_unique<scoretable::TTables>();
+    benchmark::DoNotOptimize(tables->Points.data());
+  }
+  state.SetLabel(std::to_string(sizeof(scoretable::TTables)) + " bytes");
+}
+BENCHMARK(BM_BuildScoreTable)->Unit(benchmark::kMicrosecond);
 
 // Counts of every pegging sequence that a real count can hold, built by a
 // seeded random walk; PlayPoints is asked for each new card.

@@ -75,8 +75,10 @@ void TCribController::KeyPress(const std::string& name) {
   // The perfect-29 celebration is modal: its full-screen click is the way
   // out. Leaving under it would show a menu whose buttons it still covers.
   if (name == "Escape" && Mode == mdPlaying && !OnlineGame && PerfectMs < 0) {
-    // A campaign match is left through the campaign once it exists.
-    BackToMenu();
+    if (CampMatch)
+      BackToHub();
+    else
+      BackToMenu();
   }
 }
 
@@ -86,7 +88,7 @@ void TCribController::KeyLetter(char letter) {
     CheatBuffer.erase(0, CheatBuffer.size() - MaxCheatBuffer);
   if (CheatBuffer != CheatPhrase) return;
   CheatBuffer.clear();
-  Campaign.Coins += CheatCoins;
+  AddCoins(Campaign, CheatCoins);
   SaveSettings();
   StatusText = "Cheat mode: " + std::to_string(CheatCoins) + " campaign coins added (you have " +
                std::to_string(Campaign.Coins) + ").";
@@ -126,11 +128,20 @@ void TCribController::AnswerText(int tag, const std::string& text) {
 
 std::string TCribController::SanitizeName(const std::string& s) {
   std::string t = TrimBlanks(s);
-  if (t.size() > MaxNameBytes) t.resize(MaxNameBytes);
-  std::string out;
-  for (char c : t) {
-    if (static_cast<unsigned char>(c) >= 32) out += c;
+  if (t.size() > MaxNameBytes) {
+    // Back to the start of a UTF-8 character the cut would split, so no lone
+    // lead byte is left at the end.
+    size_t n = MaxNameBytes;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    t.resize(n);
   }
+  std::string out;
+  for (const char c : t) {
+    if (!IsControlByte(c)) out += c;
+  }
+  // The cut may end on a blank, which the file would lose: the name is the
+  // same after a restart only without it.
+  out = TrimBlanks(out);
   return out.empty() ? "Player" : out;
 }
 
@@ -169,6 +180,11 @@ void TCribController::BackToMenu() {
   Changed();
 }
 
+void TCribController::ResumeLocalMatch() {
+  Game = LocalGame.get();
+  Mode = LocalGame->IsOver() ? mdOver : mdPlaying;
+}
+
 void TCribController::DoAction(TAction action, int index, double x) {
   StatusText.clear();
   CheatBuffer.clear();
@@ -203,8 +219,7 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acBackToMenu:
       if (OnlineGame) LeaveOnlineGame();
       if (ResumeLocal) {
-        Game = LocalGame.get();
-        Mode = mdPlaying;
+        ResumeLocalMatch();
       } else {
         BackToMenu();
       }
@@ -296,6 +311,8 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acLeaveGame:
       if (OnlineGame) {
         LeaveOnlineGame();
+      } else if (CampMatch) {
+        BackToHub();
       } else {
         BackToMenu();
       }
@@ -324,12 +341,6 @@ void TCribController::DoAction(TAction action, int index, double x) {
     case acCallMuggins:
       if (Game->Phase == phShow) HumanMove(mkMuggins, 0);
       break;
-    case acCampHead:
-      if (Campaign.Heads > 0) UseHeadStart = !UseHeadStart;
-      break;
-    case acCampStoreBack:
-      CampScreen = csHub;
-      break;
     case acCampMenu:
       BackToMenu();
       break;
@@ -337,8 +348,9 @@ void TCribController::DoAction(TAction action, int index, double x) {
       if (PerfectMs > PerfectMinTime) ClosePerfect();
       break;
     default:
-      // Room, seat and room-setting actions need the online client; the
-      // campaign's story, hub and shop actions belong to the campaign flow.
+      // The campaign's own actions; room, seat and room-setting actions need
+      // the online client.
+      DoCampaignAction(action);
       break;
   }
   BuildRegions();

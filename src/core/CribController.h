@@ -162,6 +162,18 @@ struct TCribLayout {
   double CardGap = 0;
 };
 
+// The geometry of one campaign screen: its picture and text panel, the shop's
+// item rows and the top-left button. Regions and drawing both take it from
+// CampaignLayout, so they always agree.
+struct TCampLayout {
+  TRectF CampPictureRect;
+  TRectF CampPanelRect;
+  TRectF MenuPlace;
+  double StoreRowTop = 0;
+  double StoreRowHeight = 0;
+};
+TCampLayout CampaignLayout(const TCribLayout& layout, TCampScreen screen);
+
 // A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
 struct TChatLine {
   int Seat = 0;
@@ -182,6 +194,8 @@ constexpr int MaxBlocked = 24;
 constexpr int MaxCandidates = 8;
 constexpr int MaxChatLines = 24;
 constexpr int MaxStoryPages = 10;
+// The count of perfect hands stops here instead of wrapping round.
+constexpr int MaxPerfectCount = 999999;
 
 // Clocks of the table, in milliseconds.
 constexpr double DealBannerTime = 1400;
@@ -330,6 +344,8 @@ class TCribController {
   static std::string SanitizeName(const std::string& s);
   int NewSeed();
   void BackToMenu();
+  // Shows the local match in LocalGame again: its table, or its result when it is over.
+  void ResumeLocalMatch();
   // Gives the menu back its own skill after a campaign match borrowed it.
   void RestoreSkill();
   // The menu's own skill (0 easy, 1 normal), even while a campaign match borrows ConfigSkill.
@@ -364,7 +380,36 @@ class TCribController {
   void PrepareExplain();
   bool IsExplaining() const;
   int ExplainStep() const;
+  // The game ended on a count of the show (a hand, a crib, muggins): that
+  // count is still told, explained and celebrated.
+  bool EndedByShow() const;
+  // A hand of the show is on the table: the show itself, or the count that ended the game.
+  bool CountingShow() const;
+  // Learning mode is still telling the count item by item.
+  bool ExplainRunning() const;
+  // Whether the table shows the show panel (instead of the result at the end).
+  bool ShowPanelVisible() const;
   bool IsCampaignMatch() const { return CampMatch; }
+
+  // --- Campaign flow (CribCampaignFlow.cpp, regions in CribCampaignLayout.cpp) ---
+  void OpenCampaign();
+  void ShowStory(TAfterStory after);
+  void StoryNext();
+  void ChooseOpponent(int index);
+  void StartCampaignMatch();
+  // Books a finished campaign match once: coins, skunk bonus, Beaten.
+  void RecordCampaignResult();
+  void AfterMatchStory();
+  // Leaves a campaign match for the hub without booking it.
+  void BackToHub();
+  void OpenShop();
+  void BuyGood(TGood good);
+  void UseHint();
+  // Carries out a campaign action; false for any other action.
+  bool DoCampaignAction(TAction action);
+  void BuildCampaignRegions();
+  // The story page shown: the queued one, or a bare cabin page outside the queue.
+  TStoryPage CurrentPage() const;
 
   // --- Narration ---
   void AddLog(const std::string& line);
@@ -376,6 +421,9 @@ class TCribController {
   void NarrateEvent();
   void NarrateShow();
   void NarrateScore();
+  // Learning mode: the best discard, worked out exactly, after the local
+  // player's own (held: that seat's cards before it).
+  void NarrateDiscardAdvice(int seat, const std::array<int, 6>& held, const TCribMove& move);
   std::string DealBannerText() const;
   std::string WinnerText() const;
   std::string SkunkText() const;
@@ -388,6 +436,12 @@ class TCribController {
   // --- Settings (settings.ini) ---
   void LoadSettings();
   void SaveSettings();
+  // The parsing and writing halves of the two, without the file.
+  void LoadSettingsText(const std::string& text);
+  std::string SettingsFileText() const;
+  // settings.ini exists but could not be read: this run plays with defaults
+  // and never overwrites it.
+  bool SettingsUnreadable = false;
 
   // --- Online queries (answer "nothing" until an online client exists) ---
   bool EnsureClient();
@@ -418,6 +472,7 @@ class TCribController {
   void BuildChatRegions();
   void AddBarButton(TAction action, double share, const std::string& caption);
   void AddHandCards(int seat, bool play);
+  void QueuePage(TPicture picture, const std::string& title, const std::string& text);
 };
 
 }  // namespace pegloft

@@ -127,7 +127,7 @@ void TCribController::BuildRegions() {
       BuildOnlineRegions();
       break;
     case mdCampaign:
-      // The campaign screens add their own regions.
+      BuildCampaignRegions();
       break;
   }
   if (PerfectMs >= 0) {

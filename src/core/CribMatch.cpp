@@ -98,7 +98,10 @@ void TCribController::SubmitMove(const TCribMove& move) {
   // An online move waits for the server's echo; it is sent by the online client.
   if (OnlineGame) return;
   const std::array<int, 4> old = Game->Scores;
-  if (Game->ApplyMove(s, move)) AfterMove(old);
+  const std::array<int, 6> held = Game->Hands[s];
+  if (!Game->ApplyMove(s, move)) return;
+  AfterMove(old);
+  if (move.Kind == mkDiscard) NarrateDiscardAdvice(s, held, move);
 }
 
 void TCribController::AfterMove(const std::array<int, 4>& oldScores) {
@@ -106,10 +109,16 @@ void TCribController::AfterMove(const std::array<int, 4>& oldScores) {
   NarrateEvent();
   NarrateShow();
 
+  // The peg that glides is the one the score sentence names; when one move
+  // scores for two sides (the last card, then the first count of the show),
+  // the other side's peg jumps.
   int side = -1;
   for (int i = 0; i < g.SideCount(); ++i) {
     if (g.Scores[i] != oldScores[i]) side = i;
   }
+  if (const int told = g.LastScoreSeat >= 0 ? g.SideOf(g.LastScoreSeat) : -1;
+      told >= 0 && told < g.SideCount() && g.Scores[told] != oldScores[told])
+    side = told;
   if (side >= 0) {
     NarrateScore();
     ScoreAnimSide = side;
@@ -130,6 +139,7 @@ void TCribController::AfterMove(const std::array<int, 4>& oldScores) {
     Sel2 = -1;
   }
   if (g.IsOver() && Mode != mdOver) {
+    if (CampMatch && !ResultBooked) RecordCampaignResult();
     const int p = OnlineGame ? MySeat : 0;
     if (p >= 0) EmitSound(g.SideOf(p) == g.Winner ? snWin : snLose);
   }
@@ -189,7 +199,7 @@ THand4 TCribController::ShowHand() const {
 }
 
 void TCribController::PrepareExplain() {
-  if (Game->Phase != phShow || CurrentShowKey() == ExplainKey) return;
+  if (!CountingShow() || CurrentShowKey() == ExplainKey) return;
   ExplainKey = CurrentShowKey();
   ExplainMs = 0;
   ExplainShown = 0;
@@ -197,8 +207,23 @@ void TCribController::PrepareExplain() {
 }
 
 bool TCribController::IsExplaining() const {
-  return ConfigLearning && Game->Phase == phShow && ExplainKey == CurrentShowKey();
+  return ConfigLearning && CountingShow() && ExplainKey == CurrentShowKey();
 }
+
+bool TCribController::EndedByShow() const {
+  const TCribGame& g = *Game;
+  if (!g.IsOver() || g.Winner < 0) return false;
+  const std::string& r = g.LastScoreReason;
+  return r == "the hand" || r == "the crib" || r == "muggins";
+}
+
+bool TCribController::CountingShow() const { return Game->Phase == phShow || EndedByShow(); }
+
+bool TCribController::ExplainRunning() const {
+  return IsExplaining() && ExplainMs < (Explain.Count + 1) * ExplainStepTime;
+}
+
+bool TCribController::ShowPanelVisible() const { return Game->Phase == phShow || ExplainRunning(); }
 
 int TCribController::ExplainStep() const {
   const int n = static_cast<int>(std::trunc(ExplainMs / ExplainStepTime)) + 1;
@@ -217,7 +242,9 @@ void TCribController::Tick(int ms) {
   if (DealBannerMs > 0) DealBannerMs = std::max(0.0, DealBannerMs - ms);
 
   const TCribGame& g = *Game;
-  if (g.IsOver() && (Mode == mdPlaying || Mode == mdOver)) {
+  // The end of the game waits for a celebration or a count still being told.
+  const bool ending = PerfectMs >= 0 || ExplainRunning();
+  if (g.IsOver() && (Mode == mdPlaying || Mode == mdOver) && !ending) {
     if (OverStarted) {
       if (OverMs < OverSceneTime) OverMs += ms;
     } else {
@@ -235,7 +262,7 @@ void TCribController::Tick(int ms) {
     OverStarted = false;
   }
 
-  if (ConfigLearning && g.Phase == phShow) {
+  if (ConfigLearning && CountingShow()) {
     PrepareExplain();  // now explaining this very hand
     ExplainMs += ms;
     const int n = ExplainStep();  // 0 for a hand with nothing to tell
@@ -260,7 +287,7 @@ void TCribController::Tick(int ms) {
 bool TCribController::IsAnimating() const {
   if (PerfectMs >= 0 || ScoreAnimSide >= 0 || DealBannerMs > 0 || ComputerShouldAct()) return true;
   if (SkunkedSide() >= 0 && (!OverStarted || OverMs < OverSceneTime)) return true;
-  return IsExplaining() && ExplainMs < (Explain.Count + 1) * ExplainStepTime;
+  return ExplainRunning();
 }
 
 }  // namespace pegloft

@@ -35,9 +35,11 @@ std::string CompassName(int players, int seat) {
 
 std::string TCribController::SeatName(int seat) const {
   if (IsLocalSeat(seat)) return "You";
-  if (!OnlineGame && !CampMatch) return CompassName(Game->Players, seat);
-  // Online seats taken by people, and the campaign opponent's first name,
-  // arrive with the online client and the campaign flow.
+  if (!OnlineGame) {
+    if (CampMatch) return ShortName(GetOpponent(CampOpp));
+    return CompassName(Game->Players, seat);
+  }
+  // Online seats taken by people arrive with the online client.
   return "Computer";
 }
 
@@ -75,13 +77,16 @@ void TCribController::NarrateEvent() {
 
 void TCribController::NarrateShow() {
   const TCribGame& g = *Game;
-  if (g.Phase != phShow || (g.Muggins && g.Claimed < 0)) return;
+  // A count that wins the game ends the show at once; it is told all the same.
+  if (!CountingShow() || (g.Muggins && g.Claimed < 0)) return;
   const int key = CurrentShowKey();
   if (key == ShowKey) return;
   ShowKey = key;
   THandExplain e;
   ExplainHand(ShowHand(), g.Starter, g.ShowIsCrib, e);
   const std::string text = e.Count > 0 ? ExplainText(e, e.Count) : "nothing, 0.";
+  // Explained from the first paint on, also when the count has ended the game.
+  if (ConfigLearning) PrepareExplain();
   if (e.Total == 29) OnPerfectHand(g.ShowSeat, g.ShowIsCrib, ShowHand());
   AddLog(Possessive(g.ShowSeat) + (g.ShowIsCrib ? " crib: " : " hand: ") + text);
 }
@@ -96,7 +101,7 @@ void TCribController::NarrateScore() {
     AddLog(SeatName(g.LastScoreSeat) + " " + Verb(g.LastScoreSeat, "scores") + " " + points + " (" +
            reason + ").");
   // In learning mode the explanation plays its own count sounds.
-  if (ConfigLearning && g.Phase == phShow && (reason == "the hand" || reason == "the crib")) return;
+  if (ConfigLearning && CountingShow() && (reason == "the hand" || reason == "the crib")) return;
   EmitSound(g.LastScorePoints == 1 ? snPeg : snScore);
 }
 

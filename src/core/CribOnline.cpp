@@ -46,9 +46,8 @@ void TCribController::LeaveOnlineGame() {
   ChatRoom.clear();
   Watching = false;
   if (ResumeLocal) {
-    Game = LocalGame.get();
+    ResumeLocalMatch();
     GameInProgress = true;
-    Mode = mdPlaying;
   } else {
     GameInProgress = false;
     Mode = mdMenu;

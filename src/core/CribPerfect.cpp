@@ -19,8 +19,7 @@ const char* const NamePrompt =
 std::string CleanName(const std::string& text) {
   std::string out;
   for (const char ch : text) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    if (u >= 32 && u != 127) out += ch;
+    if (!IsControlByte(ch)) out += ch;
   }
   return TrimBlanks(out);
 }
@@ -39,7 +38,7 @@ void TCribController::OnPerfectHand(int seat, bool isCrib, const THand4& cards) 
   // A crib counted for the local player is the local player's deal, so the
   // seat decides for hands and cribs alike.
   if (IsLocalSeat(seat)) {
-    ++PerfectCount;
+    if (PerfectCount < MaxPerfectCount) ++PerfectCount;
     SaveSettings();
     if (!Watching) {
       // The game's record so far proves the hand; a later 29 replaces it.

@@ -3,6 +3,8 @@
 // worth keeping. A hand-edited file can never put the menu into a state it
 // does not offer: such values fall back to the defaults.
 #include <algorithm>
+#include <array>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -15,11 +17,66 @@ namespace {
 
 constexpr const char* SettingsFile = "settings.ini";
 
+// The blocked names are one value joined with ",". When a name holds a comma
+// or a backslash, both are escaped with a backslash and the value starts with
+// "," to say so: no value without escapes ever started with a comma, so every
+// file written before escapes existed reads as it always did.
+constexpr char BlockSeparator = ',';
+constexpr char BlockEscape = '\\';
+
+bool NeedsEscape(const std::string& name) { return name.find_first_of(",\\") != std::string::npos; }
+
+std::string JoinBlocked(const std::array<std::string, MaxBlocked>& names, int count) {
+  const bool escaped = std::any_of(names.begin(), names.begin() + count, NeedsEscape);
+  std::string out = escaped ? "," : "";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += BlockSeparator;
+    for (const char c : names[i]) {
+      if (escaped && (c == BlockSeparator || c == BlockEscape)) out += BlockEscape;
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Calls add with every piece of the value, unescaped when the value is.
+template <typename Add>
+void SplitBlocked(std::string_view value, Add add) {
+  const bool escaped = !value.empty() && value.front() == BlockSeparator;
+  std::string piece;
+  for (size_t i = escaped ? 1 : 0; i < value.size(); ++i) {
+    const char c = value[i];
+    const bool next = i + 1 < value.size();
+    if (escaped && c == BlockEscape && next &&
+        (value[i + 1] == BlockSeparator || value[i + 1] == BlockEscape)) {
+      piece += value[++i];
+    } else if (c == BlockSeparator) {
+      add(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  add(piece);
+}
+
 }  // namespace
 
 void TCribController::LoadSettings() {
-  std::string text;
-  if (!ReadFileText(ConfigPath(SettingsFile), text)) return;
+  const std::string path = ConfigPath(SettingsFile);
+  std::string text, why;
+  const TReadStatus status = ReadFileStatus(path, text, &why);
+  if (status == rsUnreadable) {
+    // The player's coins and records may be in there: only a missing file is
+    // ever made from defaults.
+    SettingsUnreadable = true;
+    std::cerr << "pegloft: cannot read " << path << " (" << why
+              << "); playing with the default settings and leaving the file as it is\n";
+  }
+  if (status == rsRead) LoadSettingsText(text);
+}
+
+void TCribController::LoadSettingsText(const std::string& text) {
   TTextIni ini;
   ini.LoadFromText(text);
 
@@ -43,20 +100,22 @@ void TCribController::LoadSettings() {
 
   LoadCampaign(Campaign, ini);
   const int perfect = ini.ReadInteger("records", "perfect", 0);
-  PerfectCount = perfect >= 0 ? perfect : 0;
+  PerfectCount = std::clamp(perfect, 0, MaxPerfectCount);
 
-  const std::string list = ini.ReadString("online", "blocked", "");
-  std::string_view rest = list;
   BlockedCount = 0;
-  while (!rest.empty() && BlockedCount < MaxBlocked) {
-    const size_t end = std::min(rest.find(','), rest.size());
-    const std::string piece = TrimBlanks(rest.substr(0, end));
-    if (!piece.empty()) Blocked[BlockedCount++] = piece;
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
+  SplitBlocked(ini.ReadString("online", "blocked", ""), [this](const std::string& piece) {
+    std::string name = TrimBlanks(piece);
+    if (!name.empty() && BlockedCount < MaxBlocked) Blocked[BlockedCount++] = std::move(name);
+  });
 }
 
 void TCribController::SaveSettings() {
+  if (SettingsUnreadable) return;
+  // A failed write leaves the values in memory; there is nobody to tell.
+  WriteFileAtomic(ConfigPath(SettingsFile), SettingsFileText());
+}
+
+std::string TCribController::SettingsFileText() const {
   TTextIni ini;
   ini.WriteString("player", "name", PlayerName);
   ini.WriteString("player", "server", ServerText);
@@ -71,11 +130,8 @@ void TCribController::SaveSettings() {
   SaveCampaign(Campaign, ini);
   ini.WriteInteger("records", "perfect", PerfectCount);
   ini.WriteBool("online", "chatmuted", ChatMuted);
-  std::string blocked;
-  for (int i = 0; i < BlockedCount; ++i) blocked += (i > 0 ? "," : "") + Blocked[i];
-  ini.WriteString("online", "blocked", blocked);
-  // A failed write leaves the values in memory; there is nobody to tell.
-  WriteFileAtomic(ConfigPath(SettingsFile), ini.ToText());
+  ini.WriteString("online", "blocked", JoinBlocked(Blocked, BlockedCount));
+  return ini.ToText();
 }
 
 }  // namespace pegloft

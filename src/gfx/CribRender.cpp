@@ -249,7 +249,7 @@ void DrawHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
 }
 
 void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (layout.Portrait && c.Game->Phase == phShow) return;  // the show panel has its place
+  if (layout.Portrait && c.ShowPanelVisible()) return;  // the show panel has its place
   const TRectF& l = layout.LogRect;
   g.FillRoundRect(ColPanel, l.X, l.Y, l.W, l.H, 10);
   g.DrawText("What happened", ColGrey, taLeft, true, l.X + 12, l.Y + 18, 11);
@@ -310,7 +310,7 @@ void DrawTableParts(TGfx& g, const TCribController& c, const TCribLayout& layout
   DrawBoard(g, c, layout);
   DrawPlayArea(g, c, layout);
   DrawHand(g, c, layout);
-  if (c.Game->Phase == phShow) DrawShowPanel(g, c, layout);
+  if (c.ShowPanelVisible()) DrawShowPanel(g, c, layout);
   DrawNarration(g, c, layout);
   DrawDealBanner(g, c, layout);
   DrawResult(g, c, layout);
@@ -342,9 +342,11 @@ void DrawScreen(TGfx& g, const TCribController& c) {
     case mdOver:
       DrawTable(g, c, layout);
       break;
-    case mdOnline:
     case mdCampaign:
-      // [online] [campaign] Until their own screens exist: the background and the regions,
+      DrawCampaign(g, c, layout);
+      break;
+    case mdOnline:
+      // [online] Until its own screens exist: the background and the regions,
       // so every button stays visible and usable.
       g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
       DrawRegions(g, c, false);

@@ -48,4 +48,9 @@ void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layou
 void DrawPerfectVeil(TGfx& g, const TCribLayout& layout);
 void DrawPerfectScene(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
+// The story page, the cabin or the shop, whichever the campaign shows.
+void DrawCampaign(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The picture at its own proportions, as large as fits in r, centred in r.
+void DrawPictureFit(TGfx& g, int picture, const TRectF& r);
+
 }  // namespace pegloft

@@ -228,7 +228,8 @@ void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout
 }
 
 void DrawResult(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (c.Mode != mdOver) return;
+  // A winning count told in learning mode is shown to its end first.
+  if (c.Mode != mdOver || c.ShowPanelVisible()) return;
   const TRectF& P = layout.PlayRect;
   const int n = SkunkCount(c);
   if (n == 0) {

@@ -47,7 +47,7 @@ constexpr int NobsCard(int starter) { return MakeCard(10, CardSuit(starter)); }
 
 }  // namespace
 
-void ScoreHand(const THand4& hand, int starter, bool isCrib, THandScore& score) {
+void ScoreHandDirect(const THand4& hand, int starter, bool isCrib, THandScore& score) {
   score = THandScore{};
   if (!ValidCards(hand, starter)) return;
 

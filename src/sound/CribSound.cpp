@@ -1,5 +1,6 @@
 // Playing effects: the per-kind cache, the sound folder and the external
-// players, started without a shell and reaped without ever blocking.
+// players, started without a shell, silenced, reaped without ever blocking,
+// and ended when they hang or the game quits.
 #include "sound/CribSound.h"
 
 #include <fcntl.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "storage/TextIni.h"
 
@@ -41,7 +44,19 @@ bool HasSize(const std::string& path, size_t size) {
          static_cast<unsigned long long>(st.st_size) == size;
 }
 
-// Starts program with path as its only argument; its stdin is /dev/null and
+std::int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint32_t LittleEndian(const std::string& b, size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// Starts program with path as its only argument; its stdin, stdout and
+// stderr are /dev/null (a player's chatter is not the game's output) and
 // SIGPIPE is back to default (the game itself ignores it). 0 on failure.
 pid_t Spawn(const std::string& program, const std::string& path) {
   posix_spawn_file_actions_t actions;
@@ -52,6 +67,8 @@ pid_t Spawn(const std::string& program, const std::string& path) {
     return 0;
   }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
@@ -78,6 +95,22 @@ bool Finished(pid_t pid) {
 
 }  // namespace
 
+std::int64_t PlayerTimeLimitMs(const std::string& wav) {
+  // The length from the header's byte rate when it has a sane one, else as
+  // 16-bit mono at 22050 samples per second.
+  std::uint32_t rate = 44100;
+  if (wav.size() >= 44 && wav.compare(0, 4, "RIFF") == 0) {
+    const std::uint32_t declared = LittleEndian(wav, 28);
+    if (declared >= 1000) rate = declared;
+  }
+  const std::int64_t data = wav.size() > 44 ? static_cast<std::int64_t>(wav.size() - 44) : 0;
+  return 2 * (data * 1000 / rate) + 5000;
+}
+
+TSoundEffects::TSoundEffects() : Clock_(SteadyMs) {}
+
+TSoundEffects::~TSoundEffects() { StopAll(); }
+
 TSoundEffects& SoundEffects() {
   static TSoundEffects effects;
   return effects;
@@ -88,6 +121,7 @@ std::string SoundFileName(TSoundKind kind) { return ValidKind(kind) ? FileNames[
 void SetSoundLoader(TSoundLoader loader) { SoundEffects().SetLoader(std::move(loader)); }
 const TSoundLoader& SoundLoader() { return SoundEffects().Loader(); }
 void PlayEffect(TSoundKind kind) { SoundEffects().Play(kind); }
+void StopSounds() { SoundEffects().StopAll(); }
 
 std::string FindPlayer() {
   const char* env = std::getenv("PATH");
@@ -133,19 +167,32 @@ bool TSoundEffects::PlayBytes(const std::string& bytes, const std::string& name)
   const int slot = FreeSlot();
   if (slot < 0) return false;  // twelve already playing: drop this one
   const std::string file = ConfigPath("sound/" + name);
+  // Only an absolute path: a relative one could read as one of the player's options.
+  if (file.empty() || file.front() != '/') return false;
   // Written through a temporary file, so a player still reading an older
   // copy keeps its own and never sees a half-written one.
   if (!HasSize(file, bytes.size()) && !WriteFileAtomic(file, bytes)) return false;
   const pid_t pid = Spawn(player, file);
-  Slots_[slot] = pid;
+  Slots_[slot] = {pid > 0 ? pid : 0, Clock_() + PlayerTimeLimitMs(bytes)};
   return pid > 0;
 }
 
 int TSoundEffects::FreeSlot() {
+  // Killed players are reaped here too; one stuck in the kernel is never waited for.
+  std::erase_if(Dying_, Finished);
+  const std::int64_t now = Clock_();
   int free = -1;
   for (int i = 0; i < MaxPlayers; ++i) {
-    if (Slots_[i] > 0 && Finished(Slots_[i])) Slots_[i] = 0;
-    if (Slots_[i] == 0 && free < 0) free = i;
+    TSlot& slot = Slots_[i];
+    if (slot.Pid > 0 && Finished(slot.Pid)) {
+      slot.Pid = 0;
+    } else if (slot.Pid > 0 && now >= slot.Deadline) {
+      // Far past its sound's length: a hung player gives its slot back.
+      kill(slot.Pid, SIGKILL);
+      if (!Finished(slot.Pid)) Dying_.push_back(slot.Pid);
+      slot.Pid = 0;
+    }
+    if (slot.Pid == 0 && free < 0) free = i;
   }
   return free;
 }
@@ -153,8 +200,26 @@ int TSoundEffects::FreeSlot() {
 int TSoundEffects::RunningPlayers() {
   FreeSlot();
   int running = 0;
-  for (const pid_t pid : Slots_) running += pid > 0 ? 1 : 0;
+  for (const TSlot& slot : Slots_) running += slot.Pid > 0 ? 1 : 0;
   return running;
+}
+
+void TSoundEffects::StopAll() {
+  // Asked to stop first; whoever is still there after a short while is
+  // killed. The wait is bounded: quitting never hangs on a player.
+  for (TSlot& slot : Slots_) {
+    if (slot.Pid > 0) {
+      kill(slot.Pid, SIGTERM);
+      Dying_.push_back(slot.Pid);
+    }
+    slot.Pid = 0;
+  }
+  for (int round = 0; round < 50 && !Dying_.empty(); ++round) {
+    if (round == 25)
+      for (const pid_t pid : Dying_) kill(pid, SIGKILL);
+    std::erase_if(Dying_, Finished);
+    if (!Dying_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace pegloft

@@ -53,19 +53,30 @@ TSoundEffects& SoundEffects();
 void SetSoundLoader(TSoundLoader loader);
 const TSoundLoader& SoundLoader();
 void PlayEffect(TSoundKind kind);
+// Ends the players still running; the game calls it when it quits.
+void StopSounds();
+
+// Milliseconds a player may run for these WAV bytes before it counts as hung
+// and is ended: twice the sound's length and five seconds more, room for a
+// slow start of the audio system.
+std::int64_t PlayerTimeLimitMs(const std::string& wav);
 
 // The cache, the player slots and the loader. PlayEffect uses one instance
 // for the whole process; tests make their own.
 class TSoundEffects {
  public:
-  TSoundEffects() = default;
+  // Monotonic milliseconds; tests put in a clock of their own.
+  using TClock = std::function<std::int64_t()>;
+
+  TSoundEffects();
   TSoundEffects(const TSoundEffects&) = delete;
   TSoundEffects& operator=(const TSoundEffects&) = delete;
-  // Players still running are not waited for.
-  ~TSoundEffects() = default;
+  // Ends the players still running.
+  ~TSoundEffects();
 
   void SetLoader(TSoundLoader loader) { Loader_ = std::move(loader); }
   const TSoundLoader& Loader() const { return Loader_; }
+  void SetClock(TClock clock) { Clock_ = std::move(clock); }
 
   // Loader (once per kind), else synthesis, then play under the kind's file name.
   void Play(TSoundKind kind);
@@ -75,15 +86,24 @@ class TSoundEffects {
   // size, and starts a player on it when a player and a free slot exist.
   // False when nothing was started.
   bool PlayBytes(const std::string& bytes, const std::string& name);
-  // Reaps finished players without blocking; the number still running.
+  // Reaps finished players and ends those past their time limit, without
+  // blocking; the number still running.
   int RunningPlayers();
+  // Ends every player still running (politely first) and reaps it.
+  void StopAll();
 
  private:
+  struct TSlot {
+    pid_t Pid = 0;  // 0 = empty
+    std::int64_t Deadline = 0;
+  };
   int FreeSlot();
 
   TSoundLoader Loader_;
+  TClock Clock_;
   std::array<std::string, SoundKindCount> Cache_;
-  std::array<pid_t, MaxPlayers> Slots_{};  // 0 = empty
+  std::array<TSlot, MaxPlayers> Slots_{};
+  std::vector<pid_t> Dying_;  // ended, not yet reaped
 };
 
 // The first of "paplay", "pw-play", "aplay" that is an executable file in a

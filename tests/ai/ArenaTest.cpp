@@ -120,9 +120,10 @@ TEST(Arena, WinIntervalBracketsTheRate) {
   }
 }
 
-// Runs the tool; returns its exit status and standard output.
-int RunTool(const std::string& args, std::string& out) {
-  const std::string command = std::string(PEGLOFT_ARENA_TOOL) + " " + args + " 2>&1";
+// Runs the tool; returns its exit status and what it wrote, both streams
+// unless redirect says otherwise.
+int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
+  const std::string command = std::string(PEGLOFT_ARENA_TOOL) + " " + args + redirect;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   out.clear();
@@ -151,6 +152,13 @@ TEST(ArenaTool, SameArgumentsPrintTheSameFiguresAndBadOnesExitWithTwo) {
   EXPECT_NE(error.find("--players"), std::string::npos) << error;
   EXPECT_EQ(RunTool("--help", error), 0);
   EXPECT_NE(error.find("--skills"), std::string::npos);
+
+  // A report that cannot be written (a full device) is a failure, said on stderr.
+  for (const char* args : {"--help", "--games 2 --seed 9"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(RunTool(args, error, " 2>&1 >/dev/full"), 2);
+    EXPECT_EQ(error, "pegloft-arena: cannot write to standard output\n");
+  }
 }
 
 }  // namespace

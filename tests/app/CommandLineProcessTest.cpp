@@ -7,9 +7,12 @@
 #include <QStringList>
 
 #include "PegloftVersion.h"
+#include "app/QtTestApp.h"
 
 namespace pegloft {
 namespace {
+
+using testing::PatienceMs;
 
 struct TRun {
   int Code = -1;
@@ -18,16 +21,17 @@ struct TRun {
 };
 
 // Runs the program with no display at all: a switch that reached the toolkit
-// would make it fail to start.
-TRun RunProgram(const QStringList& args) {
+// would make it fail to start. Standard output goes to outFile when given.
+TRun RunProgram(const QStringList& args, const QString& outFile = QString()) {
   QProcess p;
+  if (!outFile.isEmpty()) p.setStandardOutputFile(outFile);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.insert("QT_QPA_PLATFORM", "xcb");
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(PEGLOFT_BINARY), args);
-  EXPECT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(p.waitForFinished(PatienceMs));
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
@@ -71,6 +75,17 @@ TEST(ProgramProcess, SwitchesPrintExactLinesAndExitZero) {
   EXPECT_EQ(HelpOut.count('\n'), 8);
 }
 
+// Output that cannot be written (here a full device) is an error, not a
+// silent success.
+TEST(ProgramProcess, AFailedWriteOfTheSwitchesOutputIsAnError) {
+  for (const char* arg : {"--version", "--help", "-?"}) {
+    SCOPED_TRACE(arg);
+    const TRun r = RunProgram({arg}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err.toStdString(), "pegloft: cannot write to standard output\n");
+  }
+}
+
 TEST(ProgramProcess, OtherArgumentsStartTheGame) {
   // "--VERSION" and "-help" are not switches: the game starts (and here, with
   // no display at all, fails to open its window instead of printing anything).
@@ -82,18 +97,26 @@ TEST(ProgramProcess, OtherArgumentsStartTheGame) {
   }
 }
 
+// Without a switch of its own the game starts, and Qt's switches are not
+// answered: "-platform nonexistent" would otherwise end it at once.
 TEST(ProgramProcess, WithoutSwitchesTheWindowRunsUntilClosed) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(PEGLOFT_BINARY), {QStringLiteral("some-file")});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  EXPECT_FALSE(p.waitForFinished(1500));  // still running: the event loop is up
-  EXPECT_EQ(p.state(), QProcess::Running);
-  p.terminate();
-  p.waitForFinished(5000);
-  EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+  const QStringList cases[] = {{QStringLiteral("some-file")},
+                               {QStringLiteral("-platform"), QStringLiteral("nonexistent")}};
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PEGLOFT_BINARY), args);
+    ASSERT_TRUE(p.waitForStarted(PatienceMs));
+    EXPECT_FALSE(p.waitForFinished(1500));  // still running: the event loop is up
+    EXPECT_EQ(p.state(), QProcess::Running);
+    p.terminate();
+    p.waitForFinished(PatienceMs);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(p.readAllStandardError().contains("nonexistent"));
+  }
 }
 
 }  // namespace

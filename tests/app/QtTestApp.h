@@ -16,6 +16,11 @@ inline void RunEventLoop(int ms) {
   loop.exec();
 }
 
+// How long a test waits for something the program is sure to do. Only a
+// fault ever waits this long, so it is generous: a busy machine under the
+// sanitizers may take many times longer than a quiet one.
+constexpr int PatienceMs = 60000;
+
 // Runs the event loop until done() holds or timeoutMs passes; true when done.
 template <typename Pred>
 bool RunUntil(Pred done, int timeoutMs) {

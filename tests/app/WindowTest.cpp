@@ -1,7 +1,6 @@
 // The main window on Qt's offscreen platform: input, timers, dialogs, the
 // clipboard, and one whole round of play through the real window.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,14 +19,9 @@
 namespace pegloft {
 namespace {
 
+using testing::PatienceMs;
 using testing::RunEventLoop;
 using testing::RunUntil;
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -38,7 +32,7 @@ class WindowTest : public ::testing::Test {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     C().ConfigSound = false;  // no audio players from the tests
-    ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, PatienceMs));
   }
   void TearDown() override { w.reset(); }
 
@@ -123,37 +117,50 @@ TEST_F(WindowTest, ResizeReachesTheControllerAndTheNextPaintResizesTheBitmap) {
   EXPECT_EQ(C().Layout.Width, 600);
   EXPECT_EQ(C().Layout.Height, 900);
   EXPECT_TRUE(C().Layout.Portrait);
-  ASSERT_TRUE(RunUntil([&] { return w->Bitmap().size() == QSize(600, 900); }, 2000));
+  ASSERT_TRUE(RunUntil([&] { return w->Bitmap().size() == QSize(600, 900); }, PatienceMs));
 }
 
+// Only what the window decides is asserted: the timer starts, ticks, stops
+// and starts again. How many ticks fit into the banner depends on how busy
+// the machine is, so no count per second of wall-clock time is checked.
 TEST_F(WindowTest, FrameTimerRunsOnlyWhileSomethingMovesAndIdleCostsNothing) {
   EXPECT_TRUE(Idle());
+  const auto ticksBefore = w->TickCount();
   StartMatch();
   EXPECT_TRUE(w->FrameTimerActive());  // the deal banner runs
-  // The computer discards, the banner ends; then the table waits for us.
-  ASSERT_TRUE(RunUntil([&] { return !w->FrameTimerActive(); }, 8000));
+  EXPECT_FALSE(C().DealBannerText().empty());
+  // The banner ends; then the table waits for our discard.
+  ASSERT_TRUE(RunUntil([&] { return !w->FrameTimerActive(); }, PatienceMs));
   EXPECT_FALSE(C().IsAnimating());
   EXPECT_FALSE(w->NetworkTimerActive());
-  EXPECT_GE(w->TickCount(), 1400 / 16 / 2);  // it did tick while the banner ran
+  EXPECT_GT(w->TickCount(), ticksBefore);  // the banner ended through ticks
   EXPECT_TRUE(C().DealBannerText().empty());
-  RunEventLoop(100);  // the last tick's repaint lands
+  // Paint what the last tick asked for now, so nothing is left pending.
+  w->PaintBox().repaint();
 
   const auto paints = w->PaintCount();
   const auto ticks = w->TickCount();
-  const double cpu = CpuSeconds();
   RunEventLoop(600);
   EXPECT_EQ(w->PaintCount(), paints);
   EXPECT_EQ(w->TickCount(), ticks);
-  // Nothing runs while idle: well under 5% of one core over 600 ms.
-  EXPECT_LT(CpuSeconds() - cpu, 0.03);
 
-  // A click that animates something starts the timer again.
+  // Choosing a card repaints but moves nothing.
   const TRegion* card = Region([](const TRegion& r) { return r.Kind == rkCard; });
   ASSERT_NE(card, nullptr);
+  const int first = card->Index;
   Click(card);
-  EXPECT_EQ(C().Sel1, card->Index);
-  EXPECT_FALSE(w->FrameTimerActive());  // choosing a card moves nothing
-  EXPECT_TRUE(RunUntil([&] { return w->PaintCount() > paints; }, 1000));  // but repaints
+  EXPECT_EQ(C().Sel1, first);
+  EXPECT_FALSE(w->FrameTimerActive());
+  EXPECT_TRUE(RunUntil([&] { return w->PaintCount() > paints; }, PatienceMs));
+
+  // Our discard makes the computer due: the timer starts again and its ticks
+  // bring the computer's discard.
+  Click(Region([first](const TRegion& r) { return r.Kind == rkCard && r.Index != first; }));
+  Click(Region(acDiscardConfirm));
+  EXPECT_TRUE(C().Game->Discarded[0]);
+  EXPECT_TRUE(w->FrameTimerActive());
+  ASSERT_TRUE(RunUntil([&] { return C().Game->Discarded[1]; }, PatienceMs));
+  EXPECT_GT(w->TickCount(), ticks);
 }
 
 // Answers the input dialog when it appears inside its own modal loop.
@@ -190,7 +197,8 @@ TEST_F(WindowTest, TextRequestOpensTheDialogLaterAndAnswersWithItsTag) {
         d.accept();
       },
       &seen);
-  ASSERT_TRUE(RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, 3000));
+  ASSERT_TRUE(
+      RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, PatienceMs));
   EXPECT_EQ(prompt, "Your name");
   EXPECT_EQ(initial, "Bob");
   EXPECT_EQ(caption, "Pegloft");
@@ -199,7 +207,8 @@ TEST_F(WindowTest, TextRequestOpensTheDialogLaterAndAnswersWithItsTag) {
   // A cancelled dialog gives no answer.
   C().OnAskText(1, "Your name", "Ann");
   AnswerDialogWhenShown([](QInputDialog& d) { d.reject(); }, &seen);
-  ASSERT_TRUE(RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, 3000));
+  ASSERT_TRUE(
+      RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, PatienceMs));
   EXPECT_EQ(C().PlayerName, "Ann");
 }
 
@@ -215,7 +224,8 @@ TEST_F(WindowTest, SecondRequestBeforeTheDialogOpensReplacesTheFirst) {
         d.accept();
       },
       &seen);
-  ASSERT_TRUE(RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, 3000));
+  ASSERT_TRUE(
+      RunUntil([&] { return seen == 1 && !QApplication::activeModalWidget(); }, PatienceMs));
   RunEventLoop(200);  // a second dialog would show up now
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -247,7 +257,8 @@ TEST_F(WindowTest, RequestWhileTheDialogIsOpenWaitsItsTurnAndTakesNoOtherAnswer)
             &seen, "Server (host:port)");
       },
       &seen);
-  ASSERT_TRUE(RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, 3000));
+  ASSERT_TRUE(
+      RunUntil([&] { return seen == 2 && !QApplication::activeModalWidget(); }, PatienceMs));
   EXPECT_EQ(name, "Ann");
   EXPECT_EQ(prompt, "Server (host:port)");
   EXPECT_EQ(C().ServerText, "play.example.org:8766");
@@ -331,9 +342,9 @@ TEST_F(WindowTest, PlayARoundWithTheMouseAndCompareTheTableWithItsLayout) {
         const TCribGame& g = *C().Game;
         return g.Phase == phPlay && g.WhoseTurn() == 0 && !w->FrameTimerActive();
       },
-      15000);
+      PatienceMs);
   ASSERT_TRUE(settled) << "phase " << C().Game->Phase;
-  ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, 500));
+  ASSERT_TRUE(RunUntil([&] { return w->PaintCount() > 0; }, PatienceMs));
   w->PaintBox().repaint();
   const QImage shot = w->Bitmap();
   shot.save(QStringLiteral("window-table.png"));

@@ -30,6 +30,9 @@ const std::vector<std::pair<char, std::regex>> Sentences = {
                      "card|the hand|the crib|muggins)\\)\\.")},
     {'h',
      std::regex("(Your|" + Other + "'s) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
+    {'a', std::regex("Best to give the " + Card + "( and the " + Card +
+                     ")?: -?[0-9]+\\.[0-9] points (with|against) (your|" + Other +
+                     "'s) crib\\.( Your discard: -?[0-9]+\\.[0-9]\\.)?")},
 };
 
 // Who sits where in a local game: you are South, the others follow in the
@@ -74,20 +77,16 @@ class MatchTest : public ControllerTest {
     EXPECT_GE(g.Winner, 0);
     std::map<char, int> said;
     int onePoint = 0, morePoints = 0;
-    size_t lastScore = 0;
-    for (size_t i = 0; i < Lines.size(); ++i)
-      if (Classify(Lines[i]) == 's') lastScore = i;
     for (size_t i = 0; i < Lines.size(); ++i) {
       const std::string& line = Lines[i];
       const char kind = Classify(line);
       EXPECT_NE(kind, '?') << "unexpected narration: " << line;
       ++said[kind];
       if (kind == 's') {
-        // Learning mode counts the show aloud itself; a count that ends the
-        // game is no longer at the show and sounds like any score.
-        const bool silent = learning && i != lastScore &&
-                            (line.find("(the hand)") != std::string::npos ||
-                             line.find("(the crib)") != std::string::npos);
+        // Learning mode counts the show aloud itself, also a count that
+        // ends the game.
+        const bool silent = learning && (line.find("(the hand)") != std::string::npos ||
+                                         line.find("(the crib)") != std::string::npos);
         if (!silent) ++(ScorePoints(line) == 1 ? onePoint : morePoints);
       }
     }
@@ -106,6 +105,11 @@ class MatchTest : public ControllerTest {
     EXPECT_EQ(C->WinnerText(), won ? "You win!" : LocalName(g.Players, g.Winner) + " wins!");
     // Every counted hand is told once, after its claim in a muggins game.
     EXPECT_GE(said['h'], 1);
+    // Learning mode judges each of the local player's discards, once.
+    int localDiscards = 0;
+    for (size_t i = 0; i + 1 < g.Moves.size(); ++i)
+      localDiscards += (i == 0 || g.Moves[i - 1] == ',') && g.Moves.compare(i, 2, "0d") == 0;
+    EXPECT_EQ(said['a'], learning ? localDiscards : 0);
   }
 };
 
@@ -427,6 +431,38 @@ TEST_F(MatchTest, FrameTimerRestsWhileTheLocalPlayerDecides) {
   C->Tick(275);
   EXPECT_EQ(C->ScoreAnimSide, -1);
   EXPECT_EQ(C->DisplayedScore(side), C->Game->Scores[side]);
+}
+
+// The last card and the first count of the show score for two sides in one
+// move: the peg that glides is the one the narration's score sentence names,
+// and the other side's peg is already where its score is.
+TEST_F(MatchTest, OneMoveScoringForTwoSidesGlidesThePegTheNarrationNames) {
+  int both = 0, lowerSideTold = 0;
+  for (unsigned seed = 1; seed <= 12 && lowerSideTold == 0; ++seed) {
+    SCOPED_TRACE(seed);
+    Make(1100, 760, seed);
+    StartMatch(2);
+    for (int step = 0; step < 20000 && C->Mode == mdPlaying; ++step) {
+      const TCribGame& g = *C->Game;
+      const std::array<int, 4> before = g.Scores;
+      if (C->ComputerShouldAct())
+        C->Tick(650);
+      else
+        HumanStep();
+      ASSERT_FALSE(HasFatalFailure());
+      if (g.Scores[0] == before[0] || g.Scores[1] == before[1]) continue;
+      ++both;
+      const int told = g.SideOf(g.LastScoreSeat);
+      const int other = 1 - told;
+      if (told < other) ++lowerSideTold;
+      EXPECT_EQ(C->ScoreAnimSide, told) << g.Moves;
+      EXPECT_EQ(C->ScoreAnimFrom, before[told]);
+      EXPECT_EQ(C->ScoreAnimTo, g.Scores[told]);
+      EXPECT_EQ(C->DisplayedScore(other), g.Scores[other]);
+    }
+  }
+  EXPECT_GT(both, 0);
+  EXPECT_GT(lowerSideTold, 0) << "no move where the named side was not the last to change";
 }
 
 TEST_F(MatchTest, CutAtTheDecksEdges) {

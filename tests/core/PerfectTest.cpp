@@ -5,6 +5,7 @@
 
 #include "ControllerFixture.h"
 #include "rules/CribProof.h"
+#include "rules/RulesTestUtil.h"
 
 namespace pegloft::test {
 namespace {
@@ -236,6 +237,119 @@ TEST_F(PerfectTest, ASecond29BeforeTheAnswerReplacesTheProofAndAsksAgain) {
   EXPECT_EQ(Asks.size(), 2u);
   EXPECT_EQ(C->PerfectCount, 2);
 }
+
+// A 29 whose count wins the game gets all a 29 gets at any other moment:
+// its line, its explanation in learning mode, the celebration, the count in
+// the records, the proof and the name prompt. The game is the recorded one
+// whose dealer (the local player) counts a 29 in its fifth deal at 49 of 61.
+enum TEnding { enAutomatic, enClaim, enCall };
+
+class WinningPerfectTest : public ControllerTest,
+                           public ::testing::WithParamInterface<std::tuple<TEnding, bool>> {
+ protected:
+  // Brings the local match to the moment before the count: the automatic
+  // count waits for our "Next"; with muggins every earlier hand was claimed
+  // in full and our claim is awaited.
+  void Prepare(bool muggins, bool learning) {
+    StartMatch(2, false, muggins, learning, 61);
+    TRecordHeader header;
+    std::vector<std::string_view> pieces;
+    const std::string record = testing::WinningPerfectRecord;
+    ASSERT_TRUE(ParseRecord(record, header, pieces));
+    header.Muggins = muggins;
+    TCribGame& g = *C->LocalGame;
+    StartRecordGame(header, g);
+    if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+    if (!muggins) pieces.pop_back();  // our "Next" is the last move
+    for (const std::string_view piece : pieces) {
+      while (g.Muggins && g.Phase == phShow && g.Claimed < 0)
+        ASSERT_TRUE(g.ApplyMove(g.ShowSeat, {mkClaim, g.ShowScore.Total, -1}));
+      ASSERT_TRUE(ApplyRecordMove(piece, header, g)) << piece;
+    }
+    ASSERT_EQ(g.Phase, phShow);
+    C->LastHandNo = g.HandNo;
+    C->LastEventNo = g.EventNo;
+    C->DealBannerMs = 0;
+    C->ShowKey = C->ExplainKey = C->ClaimKey = 0;
+    C->BuildRegions();
+    Sounds.clear();
+    Seen.assign(C->Log.begin(), C->Log.begin() + C->LogCount);
+  }
+  void Claim(int points) {
+    while (C->ClaimValue < points) Click(acClaimPlus);
+    while (C->ClaimValue > points) Click(acClaimMinus);
+    ClickCaption("Claim " + std::to_string(points));
+  }
+};
+
+TEST_P(WinningPerfectTest, IsToldExplainedCelebratedCountedAndProved) {
+  const auto [ending, learning] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Prepare(ending != enAutomatic, learning));
+  const TCribGame& g = *C->Game;
+  if (ending == enAutomatic) {
+    ClickCaption("Next");
+  } else {
+    ASSERT_EQ(g.ShowSeat, 0);
+    ASSERT_EQ(g.ShowScore.Total, 29);
+    Claim(ending == enClaim ? 29 : 5);
+    for (int i = 0; i < 10 && !g.IsOver(); ++i) C->Tick(650);  // the computer calls muggins
+  }
+  ASSERT_TRUE(g.IsOver());
+  EXPECT_EQ(g.Winner, ending == enCall ? 1 : 0);
+  EXPECT_EQ(C->Mode, mdOver);
+
+  // Told once, with its total.
+  const std::vector<std::string> lines = NewLines();
+  int told = 0;
+  for (const std::string& line : lines)
+    if (line.rfind("Your hand: ", 0) == 0 && line.substr(line.size() - 4) == " 29.") ++told;
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(lines);
+  const std::string score =
+      ending == enCall ? "Computer scores 24 (muggins)." : "You score 29 (the hand).";
+  EXPECT_EQ(lines.back(), score);
+
+  // Celebrated, counted, saved and proved by the whole record.
+  EXPECT_GE(C->PerfectMs, 0);
+  EXPECT_EQ(C->PerfectText, "You hold the best hand in cribbage!");
+  EXPECT_EQ(C->PerfectCount, 1);
+  EXPECT_NE(SettingsText().find("\nperfect=1\n"), std::string::npos);
+  bool found = false;
+  TPerfectFind find;
+  int moves = 0;
+  ASSERT_TRUE(CheckRecord(C->PerfectProof, found, find, moves)) << C->PerfectProof;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(find.ShowSeat, 0);
+  EXPECT_EQ(CountSound(snPerfect), 1);
+
+  // In learning mode the count is told item by item on the show panel, and
+  // the result (with its clock) waits for the celebration and the telling.
+  EXPECT_EQ(C->ShowPanelVisible(), learning);
+  EXPECT_EQ(C->IsExplaining(), learning);
+  C->Tick(1300);
+  C->Click(5, 5);
+  ASSERT_EQ(Asks.size(), 1u);
+  EXPECT_EQ(Asks[0].Tag, 7);
+  EXPECT_EQ(C->PerfectMs, -1);
+  for (int i = 0; i < 40 && C->ExplainRunning(); ++i) {
+    EXPECT_FALSE(C->OverStarted);
+    EXPECT_TRUE(C->IsAnimating());
+    C->Tick(500);
+  }
+  EXPECT_FALSE(C->ShowPanelVisible());
+  if (learning) {
+    EXPECT_GT(C->Explain.Count, 0);
+    EXPECT_EQ(C->ExplainShown, C->Explain.Count);
+    EXPECT_GT(CountSound(snCount), 0);
+  } else {
+    EXPECT_EQ(CountSound(snCount), 0);
+  }
+  C->Tick(16);
+  EXPECT_TRUE(C->OverStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WinningPerfectTest,
+                         ::testing::Combine(::testing::Values(enAutomatic, enClaim, enCall),
+                                            ::testing::Bool()));
 
 }  // namespace
 }  // namespace pegloft::test

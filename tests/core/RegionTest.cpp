@@ -375,18 +375,35 @@ TEST_F(TableRegionTest, EscapeAndBackAroundAFinishedMatch) {
   C->LocalGame->Scores[1] = 59;
   PlayToEnd();
   ASSERT_EQ(C->Mode, mdOver);
+  const std::string result = C->WinnerText();
+  const int skunked = C->SkunkedSide();
+  ASSERT_FALSE(result.empty());
+  ASSERT_GE(skunked, 0) << "the local player is skunked";
   C->KeyPress("Escape");
   EXPECT_EQ(C->Mode, mdOver) << "Escape leaves only a running table";
   ClickCaption("Menu");
   ASSERT_EQ(C->Mode, mdMenu);
-  // Back from the online screens shows the finished table again.
+  // Back from the online screens shows the finished match again: over, with
+  // its result and its skunk scene, which plays from its start.
   C->DoAction(acGoOnline, -1, 0);
+  C->Tick(16);
+  EXPECT_EQ(C->SkunkedSide(), -1);
   ClickCaption("Back");
-  EXPECT_EQ(C->Mode, mdPlaying);
+  EXPECT_EQ(C->Mode, mdOver);
   EXPECT_EQ(C->Game, C->LocalGame.get());
   EXPECT_TRUE(C->Game->IsOver());
+  EXPECT_EQ(C->WinnerText(), result);
+  EXPECT_EQ(C->SkunkedSide(), skunked);
   EXPECT_TRUE(TableActions().empty());
   EXPECT_TRUE(FindCaption("Menu"));
+  EXPECT_FALSE(C->ComputerShouldAct());
+  // Leaving an online game that interrupted it shows it the same way.
+  C->OnlineGame = true;
+  C->Game = C->NetGame.get();
+  C->Mode = mdPlaying;
+  C->LeaveOnlineGame();
+  EXPECT_EQ(C->Mode, mdOver);
+  EXPECT_EQ(C->Game, C->LocalGame.get());
 }
 
 TEST_F(TableRegionTest, EscapeDuringAnOnlineGameDoesNothing) {

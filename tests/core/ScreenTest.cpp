@@ -232,6 +232,40 @@ TEST_F(ControllerTest, NameAndServerAnswersAreCleanedAndSaved) {
   EXPECT_EQ(C->Mode, mdMenu);
 }
 
+// A name is cut to 20 bytes without splitting a UTF-8 character, and DEL is
+// a control character like the others: typed, or read from the file.
+TEST_F(ControllerTest, NamesAreCutAtACharacterBoundaryAndLoseEveryControlCharacter) {
+  const std::string a17(17, 'a'), a18(18, 'a'), a19(19, 'a');
+  const struct {
+    std::string Raw, Clean;
+  } cases[] = {
+      {a19 + "\xc3\xa9", a19},               // a 2-byte character across the cut
+      {a18 + "\xc3\xa9", a18 + "\xc3\xa9"},  // ends exactly at 20 bytes
+      {a18 + "\xe2\x82\xac", a18},           // 3 bytes, two of them past the cut
+      {a17 + "\xf0\x9f\x98\x80z", a17},      // 4 bytes, one past the cut
+      {"Zo\xc3\xab", "Zo\xc3\xab"},
+      {a19 + " b", a19},  // no blank left at the end of the cut
+      {"\x7f"
+       "Ann\x7f",
+       "Ann"},
+      {"A\x7fnn", "Ann"},
+      {"\x7f\x7f \x7f", "Player"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(k.Raw));
+    C->AnswerText(1, k.Raw);
+    EXPECT_EQ(C->PlayerName, k.Clean);
+    WriteSettings("[player]\nname=" + k.Raw + "\n");
+    Make();
+    EXPECT_EQ(C->PlayerName, k.Clean);
+  }
+  // The server answer loses a DEL at either end too.
+  C->AnswerText(2,
+                "\x7f"
+                "cards.example.net:9000\x7f");
+  EXPECT_EQ(C->ServerText, "cards.example.net:9000");
+}
+
 TEST_F(ControllerTest, CelebrationTakesEveryClickAndClosesAfterItsMinimum) {
   C->PerfectMs = 0;
   C->Resize(1100, 760);

@@ -1,6 +1,8 @@
 // settings.ini: what is written and when, what survives a restart, and that
 // a corrupt or hand-edited file never leaves the menu in a state it does not
 // offer.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "ControllerFixture.h"
@@ -9,6 +11,11 @@ namespace pegloft::test {
 namespace {
 
 using SettingsTest = ControllerTest;
+
+std::string Raw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST_F(SettingsTest, AMatchStartWritesEveryKeyInOrder) {
   ClickCaption("3 players");
@@ -155,6 +162,128 @@ TEST_F(SettingsTest, BlockedNamesAreTrimmedAndLimited) {
   Make();
   EXPECT_EQ(C->BlockedCount, MaxBlocked);
   EXPECT_EQ(C->Blocked[23], "n23");
+}
+
+// A blocked name holding a comma or a backslash comes back whole after a
+// restart; lists of plain names are written, and read, as they always were.
+TEST_F(SettingsTest, BlockedNamesWithCommasAndBackslashesSurviveARestart) {
+  const std::vector<std::string> names[] = {
+      {"Ann,Lee", "Bob"}, {"C:\\", "D\\,E", "\\\\"}, {",", "Zed"}, {"Ann", "Bob"}};
+  for (const auto& list : names) {
+    SCOPED_TRACE(::testing::PrintToString(list));
+    Make();
+    for (const std::string& n : list) C->SetBlocked(n, true);
+    Make();
+    ASSERT_EQ(C->BlockedCount, static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(C->Blocked[i], list[i]);
+    for (const std::string& n : list) C->SetBlocked(n, false);
+  }
+  EXPECT_NE(SettingsText().find("blocked=\n"), std::string::npos);
+  Make();
+  C->SetBlocked("Ann", true);
+  C->SetBlocked("Bob", true);
+  EXPECT_NE(SettingsText().find("blocked=Ann,Bob\n"), std::string::npos);
+
+  // Files written before names were escaped: a backslash is part of a name.
+  WriteSettings("[online]\nblocked=Ann\\,Bob\\\\x,\\\n");
+  Make();
+  ASSERT_EQ(C->BlockedCount, 3);
+  EXPECT_EQ(C->Blocked[0], "Ann\\");
+  EXPECT_EQ(C->Blocked[1], "Bob\\\\x");
+  EXPECT_EQ(C->Blocked[2], "\\");
+}
+
+// A settings file that exists but cannot be read (too long, a FIFO, a
+// folder, a device) gives the defaults for this run, one line on standard
+// error, and is never replaced by a save; only a missing file is created.
+TEST_F(SettingsTest, AnUnreadableFileIsNeverOverwritten) {
+  const std::string path = SettingsPath();
+  const std::string big =
+      "[player]\nname=Ann\n[campaign]\ncoins=500\n" + std::string(MaxFileBytes, ';');
+  const struct {
+    const char* Name;
+    std::function<void()> Plant;
+    std::function<bool()> Intact;
+  } cases[] = {
+      {"over 1 MB", [&] { WriteSettings(big); }, [&] { return Raw(path) == big; }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       [&] { return std::filesystem::is_fifo(path); }},
+      {"folder", [&] { std::filesystem::create_directories(path + "/inner"); },
+       [&] { return std::filesystem::is_directory(path + "/inner"); }},
+      {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+       [&] { return std::filesystem::is_symlink(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ec;
+    std::filesystem::create_directories(ConfigDir + "/pegloft");
+    std::filesystem::remove_all(path, ec);
+    c.Plant();
+    ::testing::internal::CaptureStderr();
+    Make();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(C->PlayerName, "Player");
+    EXPECT_EQ(C->Campaign.Coins, 0);
+    EXPECT_EQ(err.rfind("pegloft: cannot read " + path + " (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // Everything that saves leaves it alone, and the game goes on.
+    ClickCaption("Learning mode");
+    for (char ch : std::string("marblesandpigeon")) C->KeyPress(std::string(1, ch));
+    EXPECT_EQ(C->Campaign.Coins, 900);
+    ClickCaption("Play");
+    EXPECT_EQ(C->Mode, mdPlaying);
+    EXPECT_TRUE(C->ConfigLearning);
+    EXPECT_TRUE(c.Intact());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  }
+  // A missing file is no fault: silent, and created by the first save.
+  std::filesystem::remove(path);
+  ::testing::internal::CaptureStderr();
+  Make();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ClickCaption("Learning mode");
+  EXPECT_NE(SettingsText().find("learning=1\n"), std::string::npos);
+}
+
+// A file of tens of thousands of keys, with a byte-order mark first, loads
+// whole (the player's values come through), and saves back to the usual keys.
+TEST_F(SettingsTest, AByteOrderMarkAndManyKeysStillGiveThePlayersValues) {
+  std::string text = "\xEF\xBB\xBF[player]\nname=Ann\n";
+  for (int i = 0; i < 40000; ++i)
+    text += "[s" + std::to_string(i % 5000) + "]\nk" + std::to_string(i) + "=v\n";
+  text += "[config]\nplayers=3\n[records]\nperfect=4\n";
+  ASSERT_LT(text.size(), MaxFileBytes);
+  WriteSettings(text);
+  Make();
+  EXPECT_FALSE(C->SettingsUnreadable);
+  EXPECT_EQ(C->PlayerName, "Ann");
+  EXPECT_EQ(C->ConfigPlayers, 3);
+  EXPECT_EQ(C->PerfectCount, 4);
+  ClickCaption("Learning mode");
+  const std::string saved = SettingsText();
+  EXPECT_EQ(saved.rfind("[player]\nname=Ann\n", 0), 0u);
+  EXPECT_EQ(saved.find("k39999"), std::string::npos);
+}
+
+// The count of perfect hands stops at its ceiling: the loader clamps a
+// larger number and a further 29 does not wrap it round.
+TEST_F(SettingsTest, PerfectCountSaturatesAtItsCeiling) {
+  const THand4 fives = {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)};
+  const struct {
+    const char* Stored;
+    int Loaded;
+  } cases[] = {{"2147483647", MaxPerfectCount}, {"999998", 999998}, {"-7", 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Stored);
+    WriteSettings(std::string("[records]\nperfect=") + k.Stored + "\n");
+    Make();
+    EXPECT_EQ(C->PerfectCount, k.Loaded);
+    ClickCaption("Play");
+    for (int i = 0; i < 2; ++i) C->OnPerfectHand(0, false, fives);
+    EXPECT_EQ(C->PerfectCount, std::min(k.Loaded + 2, MaxPerfectCount));
+    EXPECT_NE(SettingsText().find("perfect=" + std::to_string(C->PerfectCount) + "\n"),
+              std::string::npos);
+  }
 }
 
 TEST_F(SettingsTest, UnwritableDirectoryLeavesTheProgramRunning) {

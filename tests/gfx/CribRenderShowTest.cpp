@@ -207,17 +207,60 @@ TEST_F(ShowTest, LearningAZeroHandSaysSoAndLightsNothing) {
   EXPECT_TRUE(Lit().empty());
 }
 
-TEST_F(ShowTest, LearningShowsWhatAShortClaimMissed) {
+// Only a short claim is missed: a full claim, and a game without muggins,
+// draw no red line under the explanation.
+TEST_F(ShowTest, LearningShowsWhatAShortClaimMissedAndNothingElse) {
   Show(0, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(9, 2), MakeCard(10, 3)}, MakeCard(9, 0));
-  c.Game->Muggins = true;
-  c.Game->Claimed = 3;
   Learn(60000);
-  Paint();
   const int total = c.Explain.Total;
-  const TCall* red = g.Text("Claimed 3, " + std::to_string(total - 3) + " missed");
-  ASSERT_NE(red, nullptr);
-  EXPECT_EQ(red->Color, ColRed);
-  EXPECT_DOUBLE_EQ(red->Size, 13);
+  ASSERT_GT(total, 3);
+  const struct {
+    bool Muggins;
+    int Claimed;
+    bool Red;
+  } cases[] = {{true, 3, true}, {true, 0, true}, {true, total, false}, {false, total, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "muggins " << k.Muggins << " claimed " << k.Claimed);
+    c.Game->Muggins = k.Muggins;
+    c.Game->Claimed = k.Claimed;
+    Paint();
+    const auto red = g.Where([](const TCall& x) { return x.Color == ColRed; });
+    if (!k.Red) {
+      EXPECT_TRUE(red.empty());
+      continue;
+    }
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(red[0].Text, "Claimed " + std::to_string(k.Claimed) + ", " +
+                               std::to_string(total - k.Claimed) + " missed");
+    EXPECT_DOUBLE_EQ(red[0].Size, 13);
+  }
+}
+
+// A count that wins the game, told in learning mode, keeps its panel until
+// the telling ends; only then does the result take the play area.
+TEST_F(ShowTest, AWinningCountToldInLearningModeComesBeforeTheResult) {
+  Learn(0);
+  TCribGame& game = *c.Game;
+  game.Scores[0] = 121;
+  game.Winner = 0;
+  game.Phase = phOver;
+  game.LastScoreReason = "the hand";
+  c.Mode = mdOver;
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    c.ExplainMs = told ? (c.Explain.Count + 1) * 950.0 : 0;
+    g.Clear();
+    DrawScreen(g, c);
+    EXPECT_EQ(Has("Your hand"), !told);
+    EXPECT_EQ(Has("You win!"), told);
+  }
+  // A game won in the play has no count to tell: the result shows at once.
+  game.LastScoreReason = "in the play";
+  c.ExplainMs = 0;
+  g.Clear();
+  DrawScreen(g, c);
+  EXPECT_FALSE(Has("Your hand"));
+  EXPECT_TRUE(Has("You win!"));
 }
 
 TEST_F(ShowTest, CardsAndStarterStandInARowWithTheStarterSetApart) {

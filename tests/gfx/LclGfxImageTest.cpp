@@ -206,10 +206,16 @@ struct TPictureFolder {
 };
 
 TEST(LclGfxPictures, MissingPicturesDrawNothingAndOutOfRangeIsIgnored) {
-  TCanvas cv(200, 200);
-  for (int pic = -1; pic <= 11; ++pic) cv.gfx->DrawPicture(pic, 10, 10, 100, 120);
-  EXPECT_TRUE(InkBox(cv.Done(), qRgb(0, 0, 0)).isEmpty());
-  EXPECT_EQ(cv.gfx->PictureScaleCount(), 0);
+  test::EnsureApp();
+  const QTemporaryDir empty;
+  TCanvas missing(200, 200, qRgb(0, 0, 0), empty.path() + "/");
+  for (int pic = -1; pic <= 11; ++pic) missing.gfx->DrawPicture(pic, 10, 10, 100, 120);
+  EXPECT_TRUE(InkBox(missing.Done(), qRgb(0, 0, 0)).isEmpty());
+  EXPECT_EQ(missing.gfx->PictureScaleCount(), 0);
+  TCanvas embedded(200, 200);  // the real pictures are there, but not these
+  for (int pic : {-1, PictureCount}) embedded.gfx->DrawPicture(pic, 10, 10, 100, 120);
+  EXPECT_TRUE(InkBox(embedded.Done(), qRgb(0, 0, 0)).isEmpty());
+  EXPECT_EQ(embedded.gfx->PictureScaleCount(), 0);
 }
 
 TEST(LclGfxPictures, EachPictureKeepsItsOwnSize) {

@@ -121,6 +121,18 @@ TEST_F(ProofTool, CheckPrintsThePerfectHand) {
   EXPECT_EQ(Lines(r.Out), (std::vector<std::string>{"valid moves=" + std::to_string(moves), line}));
 }
 
+// A result that cannot be written (a full device) is an I/O failure, not a
+// result: exit 2 and one line on standard error.
+TEST_F(ProofTool, AFailedWriteExitsTwo) {
+  const std::string record = Write("valid", PlayedRecord(21));
+  for (const char* command : {"check", "trace"}) {
+    SCOPED_TRACE(command);
+    const TRun r = Run(std::string(command) + " '" + record + "' >/dev/full");
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_EQ(r.Err, "pegloft-proof: cannot write to standard output\n");
+  }
+}
+
 TEST_F(ProofTool, InvalidRecordsExitOne) {
   for (const std::string bad :
        {"5.2.0.100.0:", "5.2.0.121.0:0d0.0,", "", "x", "5.2.0.121.0:0p0,"}) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,7 +268,8 @@ TEST(SoundSynth, NoiseBurstStaysInItsSpanAndPassesNoDc) {
 }
 
 // A private configuration directory and a PATH of fake players that log their
-// arguments and, when asked, wait until released (never longer than 10 s).
+// arguments and where their output goes and, when asked, wait until released
+// (or ended; at most two minutes, so a fault cannot leave them for good).
 class SoundPlay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -304,14 +306,20 @@ class SoundPlay : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // A player script in Dir/<sub>/ that logs "<name> <pid> <argc> <arg1>".
+  // A player script in Dir/<sub>/ that notes "out <pid> <stdout> <stderr>"
+  // (where its output goes), says something on both, then logs
+  // "<name> <pid> <argc> <arg1>": a logged player has done all the rest.
   void Player(const std::string& sub, const std::string& name, bool waits = false,
               unsigned mode = 0755) {
     const std::string path = Dir + sub + "/" + name;
-    std::string script = "#!/bin/sh\necho \"" + name + " $$ $# $1\" >> " + Dir + "log\n";
+    std::string script =
+        "#!/bin/sh\necho \"out $$ $(/bin/readlink /proc/$$/fd/1) $(/bin/readlink /proc/$$/fd/2)\" "
+        ">> " +
+        Dir + "outputs\necho playing; echo trouble >&2\n" + "echo \"" + name + " $$ $# $1\" >> " +
+        Dir + "log\n";
     if (waits) {
       script += "i=0\nwhile [ ! -e " + Dir + "release.$$ ] && [ ! -e " + Dir +
-                "release.all ] && [ $i -lt 200 ]; do /bin/sleep 0.05; i=$((i+1)); done\n";
+                "release.all ] && [ $i -lt 2400 ]; do /bin/sleep 0.05; i=$((i+1)); done\n";
     }
     Put(path, script);
     chmod(path.c_str(), mode);
@@ -322,19 +330,48 @@ class SoundPlay : public ::testing::Test {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
-  // Bounded wait until exactly n players run (finished ones get reaped).
-  bool WaitRunning(int n) {
-    for (int i = 0; i < 400; ++i) {
-      if (Fx.RunningPlayers() == n) return true;
+  // Bounded waits for what the players are sure to do; only a fault waits
+  // the whole minute, however busy the machine.
+  bool WaitRunning(int n, TSoundEffects& fx) {
+    for (int i = 0; i < 2400; ++i) {
+      if (fx.RunningPlayers() == n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return false;
   }
+  bool WaitRunning(int n) { return WaitRunning(n, Fx); }
   bool WaitLogLines(size_t n) {
-    for (int i = 0; i < 400 && LogLines().size() < n; ++i) {
+    for (int i = 0; i < 2400 && LogLines().size() < n; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return LogLines().size() >= n;
+  }
+  // The pids of the players started so far (in the order they logged), of
+  // those playing a file of that name when one is given.
+  std::vector<pid_t> Pids(const std::string& file = "") {
+    std::vector<pid_t> pids;
+    for (const std::string& line : LogLines()) {
+      std::istringstream in(line);
+      std::string name, argc, arg;
+      pid_t pid = 0;
+      in >> name >> pid >> argc >> arg;
+      if (file.empty() || arg == SoundFile(file)) pids.push_back(pid);
+    }
+    return pids;
+  }
+  // Whether the process still runs: a zombie has ended and only waits to be reaped.
+  static bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  }
+  // Bounded wait for a process the program has ended to be gone.
+  static bool WaitEnded(pid_t pid) {
+    for (int i = 0; i < 2400 && Running(pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !Running(pid);
   }
   std::string SoundFile(const std::string& name) { return Dir + "cfg/pegloft/sound/" + name; }
 
@@ -498,10 +535,88 @@ TEST_F(SoundPlay, ProcessWideEffectsUseTheInstalledLoader) {
   ASSERT_TRUE(WaitLogLines(2));
   EXPECT_EQ(Slurp(SoundFile("turn.wav")), recording);
   SetSoundLoader(nullptr);
-  for (int i = 0; i < 400 && SoundEffects().RunningPlayers() > 0; ++i) {
+  for (int i = 0; i < 2400 && SoundEffects().RunningPlayers() > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_EQ(SoundEffects().RunningPlayers(), 0);
+}
+
+TEST(SoundPlayers, TimeLimitIsTwiceTheLengthAndFiveSeconds) {
+  EXPECT_EQ(PlayerTimeLimitMs(SynthesizeSound(snPeg)), 2 * 120 + 5000);
+  EXPECT_EQ(PlayerTimeLimitMs(SynthesizeSound(snPerfect)), 2 * 5200 + 5000);
+  // A header with another byte rate counts; a broken one is taken as 22050 Hz mono.
+  std::string stereo = SamplesToWav(TSamples(44100, 0.1), 1);
+  stereo.replace(28, 4, std::string("\x10\xb1\x02\x00", 4));  // 176400 bytes a second
+  EXPECT_EQ(PlayerTimeLimitMs(stereo), 2 * 500 + 5000);
+  EXPECT_EQ(PlayerTimeLimitMs(std::string(44 + 44100, 'x')), 2 * 1000 + 5000);
+  EXPECT_EQ(PlayerTimeLimitMs(""), 5000);
+}
+
+// A player that never ends is ended once far past its sound's length (by
+// the effects' own clock, here a fake one), so its slot serves later sounds;
+// a longer sound is given longer.
+TEST_F(SoundPlay, HungPlayersAreEndedFarPastTheirSoundsLength) {
+  std::int64_t now = 1000;
+  Fx.SetClock([&] { return now; });
+  Player("bin", "paplay", true);
+  Fx.Play(snPerfect);
+  for (int i = 0; i < 11; ++i) Fx.Play(snPeg);
+  ASSERT_TRUE(WaitLogLines(12));
+  const std::vector<pid_t> pegs = Pids("peg.wav");
+  ASSERT_EQ(pegs.size(), 11u);
+  ASSERT_EQ(Pids("perfect.wav").size(), 1u);
+  const pid_t perfect = Pids("perfect.wav")[0];
+  EXPECT_EQ(Fx.RunningPlayers(), 12);
+  EXPECT_FALSE(Fx.PlayBytes(Fx.Cached(snPeg), "peg.wav")) << "twelve hung players fill every slot";
+
+  now += PlayerTimeLimitMs(Fx.Cached(snPeg)) - 1;
+  EXPECT_EQ(Fx.RunningPlayers(), 12);
+  now += 1;
+  EXPECT_EQ(Fx.RunningPlayers(), 1) << "the short sounds' players are ended";
+  for (const pid_t pid : pegs) ASSERT_TRUE(WaitEnded(pid)) << pid;
+  EXPECT_TRUE(Running(perfect));
+  EXPECT_TRUE(Fx.PlayBytes(Fx.Cached(snPeg), "peg.wav"));
+  ASSERT_TRUE(WaitLogLines(13));
+
+  const std::int64_t perfectEnds = 1000 + PlayerTimeLimitMs(Fx.Cached(snPerfect));
+  now = perfectEnds - 1;
+  EXPECT_EQ(Fx.RunningPlayers(), 1) << "the newest short one ended too, the long one plays on";
+  EXPECT_TRUE(Running(perfect));
+  now = perfectEnds;
+  EXPECT_EQ(Fx.RunningPlayers(), 0);
+  EXPECT_TRUE(WaitEnded(perfect));
+}
+
+// Players still running when the game quits are ended with it, and no
+// player's output reaches the game's own.
+TEST_F(SoundPlay, PlayersEndWithTheGameAndTheirOutputGoesNowhere) {
+  Player("bin", "pw-play", true);
+  std::vector<pid_t> pids;
+  {
+    TSoundEffects fx;
+    for (const TSoundKind kind : {snCard, snCut, snWin}) fx.Play(kind);
+    ASSERT_TRUE(WaitLogLines(3));
+    pids = Pids();
+    EXPECT_EQ(fx.RunningPlayers(), 3);
+  }  // the game quits
+  for (const pid_t pid : pids) ASSERT_TRUE(WaitEnded(pid)) << pid;
+
+  // The process-wide effects have the same stop for the game's last moment.
+  PlayEffect(snCount);
+  ASSERT_TRUE(WaitLogLines(4));
+  ASSERT_TRUE(WaitRunning(1, SoundEffects()));
+  StopSounds();
+  EXPECT_EQ(SoundEffects().RunningPlayers(), 0);
+  ASSERT_EQ(Pids("count.wav").size(), 1u);
+  EXPECT_TRUE(WaitEnded(Pids("count.wav")[0]));
+
+  std::istringstream outputs(Slurp(Dir + "outputs"));
+  int seen = 0;
+  for (std::string word, pid, out, err; outputs >> word >> pid >> out >> err; ++seen) {
+    EXPECT_EQ(out, "/dev/null") << pid;
+    EXPECT_EQ(err, "/dev/null") << pid;
+  }
+  EXPECT_EQ(seen, 4);
 }
 
 }  // namespace

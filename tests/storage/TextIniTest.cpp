@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +62,10 @@ TEST(TextIni, LineCases) {
       {"[a=b", TEntry{"s", "[a", "b"}},  // not a header: no closing bracket
       {"k=v\r", TEntry{"s", "k", "v"}},
       {"k=caf\xc3\xa9", TEntry{"s", "k", "caf\xc3\xa9"}},  // UTF-8 bytes are not trimmed
+      // Values are stored exactly: quotes are part of them.
+      {"k=\"a b\"", TEntry{"s", "k", "\"a b\""}},
+      {"k='x'", TEntry{"s", "k", "'x'"}},
+      {"k=\"", TEntry{"s", "k", "\""}},
       {" = x", std::nullopt},
       {"no equals", std::nullopt},
       {"; k=v", std::nullopt},
@@ -94,6 +103,84 @@ TEST(TextIni, KeysBeforeAnyHeaderGoUnderEmptyBrackets) {
   const TTextIni ini = Parse("top=1\n[a]\nk=v\n");
   EXPECT_EQ(ini.ToText(), "[]\ntop=1\n[a]\nk=v\n");
   EXPECT_EQ(Entries(Parse(ini.ToText())), Entries(ini));
+
+  // "[]" after a named section starts the empty-named one again: its keys
+  // do not join the section before it.
+  const TTextIni back = Parse("[a]\nk=v\n[]\ntop=1\n[ ]\nlow=2\n");
+  EXPECT_EQ(Entries(back),
+            (std::vector<TEntry>{{"a", "k", "v"}, {"", "top", "1"}, {"", "low", "2"}}));
+  EXPECT_EQ(back.Sections, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(back.ReadString("a", "top", "none"), "none");
+}
+
+// A byte-order mark is skipped at the very start only: the first section
+// and its keys are read as if it were not there.
+TEST(TextIni, ByteOrderMarkAtTheStartIsSkipped) {
+  const TTextIni ini = Parse("\xEF\xBB\xBF[player]\r\nname=Ann\r\n");
+  EXPECT_EQ(Entries(ini), (std::vector<TEntry>{{"player", "name", "Ann"}}));
+  EXPECT_EQ(ini.ToText(), "[player]\nname=Ann\n");
+  // Anywhere else it is part of the text.
+  EXPECT_EQ(Parse("[s]\nk=\xEF\xBB\xBFv\n").ReadString("s", "k", ""), "\xEF\xBB\xBFv");
+  EXPECT_EQ(Parse("\xEF\xBB\xBF\xEF\xBB\xBF[s]\nk=v\n").ReadString("s", "k", "none"), "none");
+}
+
+// The indexed store against a plain model that searches linearly, over a
+// long seeded run of writes and reads with names in mixed case.
+TEST(TextIni, IndexedStoreAgreesWithAPlainLinearModel) {
+  struct TModel {
+    std::vector<TEntry> Items;
+    std::vector<std::string> Sections;
+    static bool Same(const std::string& a, const std::string& b) {
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+             });
+    }
+    void Write(const std::string& s, const std::string& k, const std::string& v) {
+      for (TEntry& e : Items)
+        if (Same(e.Section, s) && Same(e.Key, k)) {
+          e.Value = v;
+          return;
+        }
+      if (std::none_of(Sections.begin(), Sections.end(), [&](auto& x) { return Same(x, s); }))
+        Sections.push_back(s);
+      Items.push_back({s, k, v});
+    }
+    std::string Text() const {
+      std::string out;
+      for (const std::string& s : Sections) {
+        out += "[" + s + "]\n";
+        for (const TEntry& e : Items)
+          if (Same(e.Section, s)) out += e.Key + "=" + e.Value + "\n";
+      }
+      return out;
+    }
+  };
+  std::uint32_t state = 2024;
+  const auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  const auto name = [&](const char* stem, std::uint32_t n) {
+    std::string t = stem + std::to_string(next(n));
+    for (char& c : t)
+      if (next(2)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  TTextIni ini;
+  TModel model;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string s = name("sec", 40), k = name("key", 60), v = std::to_string(i);
+    ini.WriteString(s, k, v);
+    model.Write(s, k, v);
+    const std::string rs = name("sec", 40), rk = name("key", 60);
+    std::string want = "-";
+    for (const TEntry& e : model.Items)
+      if (TModel::Same(e.Section, rs) && TModel::Same(e.Key, rk)) want = e.Value;
+    ASSERT_EQ(ini.ReadString(rs, rk, "-"), want) << rs << " " << rk;
+  }
+  EXPECT_EQ(ini.ToText(), model.Text());
+  EXPECT_EQ(Parse(ini.ToText()).ToText(), model.Text());
 }
 
 TEST(TextIni, LoadFromTextDiscardsEarlierContents) {
@@ -190,6 +277,13 @@ class TextIniFiles : public ::testing::Test {
   static void Put(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
+  // The names in Dir, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   static unsigned Mode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -217,21 +311,42 @@ TEST_F(TextIniFiles, RewriteReplacesContentAndTightensMode) {
   const std::string path = Dir + "settings.ini";
   Put(path, "old content that is longer than the new one");
   chmod(path.c_str(), 0644);
-  Put(path + ".tmp", "stale leftover of a crash");
   ASSERT_TRUE(WriteFileAtomic(path, "new"));
   EXPECT_EQ(Slurp(path), "new");
   EXPECT_EQ(Mode(path), 0600u);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"settings.ini"})) << "no temporary file is left";
 }
 
-TEST_F(TextIniFiles, TempLinkIsReplacedNotFollowed) {
+// Each write has a temporary file of its own: whatever another writer has
+// under the shared name of older versions (a half-written file, a folder, a
+// link) is neither deleted, nor followed, nor in the way.
+TEST_F(TextIniFiles, AnotherWritersTemporaryFileIsLeftAlone) {
   const std::string path = Dir + "settings.ini";
   const std::string victim = Dir + "victim";
   Put(victim, "keep me");
-  fs::create_symlink(victim, path + ".tmp");
-  ASSERT_TRUE(WriteFileAtomic(path, "new"));
-  EXPECT_EQ(Slurp(victim), "keep me");
-  EXPECT_EQ(Slurp(path), "new");
+  const struct {
+    const char* Name;
+    std::function<void()> Plant;
+    std::function<void()> Check;
+  } cases[] = {
+      {"half-written file", [&] { Put(path + ".tmp", "[player]\nna"); },
+       [&] { EXPECT_EQ(Slurp(path + ".tmp"), "[player]\nna"); }},
+      {"folder", [&] { fs::create_directories(path + ".tmp/x"); },
+       [&] { EXPECT_TRUE(fs::is_directory(path + ".tmp/x")); }},
+      {"link", [&] { fs::create_symlink(victim, path + ".tmp"); },
+       [&] { EXPECT_TRUE(fs::is_symlink(path + ".tmp")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Plant();
+    ASSERT_TRUE(WriteFileAtomic(path, std::string("new ") + c.Name));
+    EXPECT_EQ(Slurp(path), std::string("new ") + c.Name);
+    c.Check();
+    EXPECT_EQ(Slurp(victim), "keep me");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"settings.ini", "settings.ini.tmp", "victim"}));
+    std::error_code ec;
+    fs::remove_all(path + ".tmp", ec);
+  }
 }
 
 TEST_F(TextIniFiles, FailedWriteLeavesOldFileUntouched) {
@@ -243,7 +358,6 @@ TEST_F(TextIniFiles, FailedWriteLeavesOldFileUntouched) {
     std::string Target;
     std::function<void()> Break;
   } cases[] = {
-      {"temp name taken by a directory", path, [&] { fs::create_directories(path + ".tmp/x"); }},
       {"target is a directory", Dir + "dir", [&] { fs::create_directories(Dir + "dir/inner"); }},
       {"directory part is a file", path + "/inner.ini", [] {}},
       {"empty path", "", [] {}},
@@ -284,6 +398,40 @@ TEST_F(TextIniFiles, ReadFailuresGiveEmptyTextAndFalse) {
   EXPECT_EQ(text, "");
 }
 
+// Only a regular file of at most 1 MB is read, and never with a wait: a
+// FIFO (nobody writing) or a device in its place is refused at once.
+TEST_F(TextIniFiles, OnlyRegularFilesUpToOneMegabyteAreRead) {
+  const std::string limit(MaxFileBytes, 'x');
+  Put(Dir + "limit", limit);
+  Put(Dir + "over", limit + "x");
+  ASSERT_EQ(mkfifo((Dir + "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Dir + "zero");
+  fs::create_symlink(Dir + "limit", Dir + "link");
+  fs::create_directories(Dir + "folder");
+  const struct {
+    std::string Path;
+    TReadStatus Want;
+    std::string Why;
+  } cases[] = {
+      {Dir + "limit", rsRead, ""},
+      {Dir + "link", rsRead, ""},  // a link to a regular file is fine
+      {Dir + "missing", rsMissing, ""},
+      {Dir + "over", rsUnreadable, "longer than 1048576 bytes"},
+      {Dir + "fifo", rsUnreadable, "not a regular file"},
+      {Dir + "zero", rsUnreadable, "not a regular file"},
+      {Dir + "folder", rsUnreadable, "not a regular file"},
+      {Dir + "limit/inner", rsUnreadable, "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    std::string text = "left over", why;
+    EXPECT_EQ(ReadFileStatus(c.Path, text, &why), c.Want);
+    EXPECT_EQ(why, c.Why);
+    EXPECT_EQ(text, c.Want == rsRead ? limit : "");
+    EXPECT_EQ(ReadFileText(c.Path, text), c.Want == rsRead);
+  }
+}
+
 TEST_F(TextIniFiles, DeleteWithTempRemovesBothFiles) {
   const std::string path = Dir + "online.ini";
   Put(path, "[rejoin]\ncode=ABCD\n");
@@ -313,6 +461,15 @@ TEST_F(TextIniFiles, ConfigPathFollowsXdgThenHome) {
   EXPECT_EQ(ConfigPath(""), Dir + "home/.config/pegloft/");
   EXPECT_TRUE(fs::is_directory(Dir + "home/.config/pegloft"));
 
+  // A relative HOME would follow the working folder: the password
+  // database's home folder is taken instead.
+  setenv("HOME", "relative/home", 1);
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(ConfigDir(), std::string(pw->pw_dir) + (std::string(pw->pw_dir) == "/" ? "" : "/") +
+                             ".config/pegloft/");
+  setenv("HOME", (Dir + "home").c_str(), 1);
+
   // The usual cycle through the configuration directory.
   TTextIni ini;
   ini.WriteString("player", "name", "Ann");
@@ -320,6 +477,31 @@ TEST_F(TextIniFiles, ConfigPathFollowsXdgThenHome) {
   TTextIni back;
   back.LoadFromText(Slurp(ConfigPath("settings.ini")));
   EXPECT_EQ(back.ReadString("Player", "Name", "Player"), "Ann");
+}
+
+// A configuration path far beyond what the system accepts (40,000
+// characters) is looked at once, refused, and creates nothing: no deep
+// recursion, no folders made part of the way down.
+TEST_F(TextIniFiles, AnOverlongConfigurationPathIsRefusedWithoutCreatingAnything) {
+  std::string deep = Dir + "x";
+  while (deep.size() < 40000) deep += "/a";
+  setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+  const std::string path = ConfigPath("settings.ini");
+  EXPECT_EQ(path, deep + "/pegloft/settings.ini");
+  EXPECT_FALSE(fs::exists(Dir + "x"));
+  std::string text, why;
+  EXPECT_EQ(ReadFileStatus(path, text, &why), rsUnreadable);
+  EXPECT_EQ(why, "File name too long");
+  EXPECT_FALSE(WriteFileAtomic(path, "x"));
+  EXPECT_FALSE(MakeDirs(deep));
+  EXPECT_FALSE(fs::exists(Dir + "x"));
+
+  // A file part of the way down stops the walk; nothing below it is tried.
+  Put(Dir + "file", "");
+  EXPECT_FALSE(MakeDirs(Dir + "file/a/b/"));
+  EXPECT_TRUE(MakeDirs(Dir + "made/a/b/"));
+  EXPECT_TRUE(fs::is_directory(Dir + "made/a/b"));
+  EXPECT_EQ(Mode(Dir + "made/a"), 0700u);
 }
 
 }  // namespace

@@ -5,6 +5,17 @@
 
 #include "Arena.h"
 
+namespace {
+
+// A report that never reached its reader is a failure.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "pegloft-arena: cannot write to standard output\n");
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace pegloft;
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,7 +28,7 @@ int main(int argc, char** argv) {
   }
   if (help) {
     std::fputs(ArenaUsage().c_str(), stdout);
-    return 0;
+    return Flushed(0);
   }
   TArenaResult result;
   std::string report;
@@ -34,5 +45,5 @@ int main(int argc, char** argv) {
   }
   std::fputs(report.c_str(), stdout);
   std::fputs(FormatSpeed(result, config.Threads).c_str(), stdout);
-  return 0;
+  return Flushed(0);
 }

@@ -109,5 +109,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view record = Trim(text);
-  return command == "check" ? Check(record) : Trace(record);
+  const int code = command == "check" ? Check(record) : Trace(record);
+  // A result that never reached its reader is no result.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "pegloft-proof: cannot write to standard output\n");
+    return 2;
+  }
+  return code;
 }

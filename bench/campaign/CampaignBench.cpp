@@ -1,0 +1,239 @@
+// Full paints of the campaign's story page, cabin and shop through the real
+// paint path (the renderer on TLclGfx over an off-screen QImage), with their
+// pictures already scaled, beside the table's paint measured in the same run;
+// and the cost of scaling one portrait to its first size, beside a card face.
+// Without the embedded character art, stand-in pictures of the same sizes
+// are written to a private folder first. "--screenshots DIR" saves each
+// screen at 1100 x 760 and 600 x 900 before measuring.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TableScene.h"
+#include "app/FrmMain.h"
+#include "core/CribController.h"
+#include "gfx/CribRender.h"
+#include "gfx/LclGfx.h"
+#include "gfx/LclGfxResample.h"
+
+namespace pegloft {
+namespace {
+
+enum TScene { scStory, scCabin, scShop, scTable };
+
+// Draws nothing; remembers the size of the last picture asked for.
+class TPictureSizeGfx final : public TGfx {
+ public:
+  QSize Size;
+  void FillRect(int, double, double, double, double) override {}
+  void FillRectAlpha(int, double, double, double, double, double) override {}
+  void FillRoundRect(int, double, double, double, double, double) override {}
+  void StrokeRoundRect(int, double, double, double, double, double, double) override {}
+  void FillCircle(int, double, double, double) override {}
+  void StrokeCircle(int, double, double, double, double) override {}
+  void DrawLine(int, double, double, double, double, double) override {}
+  void FillPolygon(const TPointFArray&, int) override {}
+  void DrawText(const std::string&, int, TTextAlign, bool, double, double, double) override {}
+  double TextWidth(const std::string& text, bool, double size) override {
+    return text.size() * size * 0.5;
+  }
+  void DrawCard(int, double, double, double, double) override {}
+  void DrawPicture(int, double, double, double w, double h) override {
+    Size = QSize(static_cast<int>(std::nearbyint(w)), static_cast<int>(std::nearbyint(h)));
+  }
+  void SetClip(double, double, double, double) override {}
+  void ResetClip() override {}
+};
+
+// Where the pictures are read from: the embedded art, or stand-ins.
+QString& PictureRoot() {
+  static QString root = QStringLiteral(":/");
+  return root;
+}
+
+// Stand-ins of the real sizes with detail everywhere, so decoding and
+// scaling do the work real art would.
+void WriteStandIns(const QString& dir) {
+  for (int p = 0; p < PictureCount; ++p) {
+    const bool scene = p == pcForest || p == pcDen || p == pcCabin;
+    QImage img(scene ? 800 : 596, scene ? 600 : 878, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        img.setPixel(x, y, qRgb((x * 7 + p * 40) & 255, (y * 5 + x) & 255, (x ^ y) & 255));
+    img.save(dir + "/" + QString::fromStdString(PictureResourceName(p)), "PNG");
+  }
+}
+
+void ChoosePictures() {
+  InitPegloftAssets();
+  if (QFile::exists(QStringLiteral(":/CHAR_QUEEN"))) {
+    std::printf("pictures: the embedded art\n");
+    return;
+  }
+  static QTemporaryDir dir;
+  WriteStandIns(dir.path());
+  PictureRoot() = dir.path() + "/";
+  std::printf("pictures: stand-ins of 596 x 878 and 800 x 600 (no embedded art yet)\n");
+}
+
+struct TSurface {
+  TCribController Controller;
+  TLclGfx Gfx;
+  QImage Bitmap;
+
+  TSurface(TScene scene, int w, int h)
+      : Gfx(scene == scTable ? QStringLiteral(":/") : PictureRoot()),
+        Bitmap(w, h, QImage::Format_ARGB32_Premultiplied) {
+    Controller.Resize(w, h);
+    Controller.Start();
+    Controller.ConfigSound = false;
+    if (scene == scTable) {
+      if (!bench::DriveToPlay(Controller, 2)) std::fprintf(stderr, "no play phase reached\n");
+      return;
+    }
+    // The opening, whatever an earlier surface saved; its fourth page is the
+    // shopkeeper with the longest text.
+    Controller.Campaign.Started = false;
+    Controller.DoAction(acMenuCampaign, -1, 0);
+    for (int i = 0; i < 3; ++i) Controller.DoAction(acStoryNext, -1, 0);
+    if (scene == scStory) return;
+    Controller.DoAction(acStoryNext, -1, 0);
+    Controller.DoAction(acStoryNext, -1, 0);
+    if (scene == scShop) Controller.DoAction(acCampStore, -1, 0);
+  }
+  void Paint() { PaintScreen(Bitmap, Gfx, Controller); }
+};
+
+void BM_Paint(benchmark::State& state, TScene scene) {
+  bench::PrivateConfig();
+  TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  s.Paint();  // scales the pictures and cards once, as the first paint on screen does
+  const int scales = s.Gfx.PictureScaleCount();
+  for (auto _ : state) {
+    s.Paint();
+    benchmark::DoNotOptimize(s.Bitmap.constBits());
+  }
+  if (s.Gfx.PictureScaleCount() != scales) state.SkipWithError("a picture was scaled again");
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({1100, 760});
+  b->Args({1920, 1080});
+  b->ArgNames({"w", "h"});
+  b->Unit(benchmark::kMillisecond);
+  b->Repetitions(7);
+  b->ReportAggregatesOnly(true);
+}
+
+BENCHMARK_CAPTURE(BM_Paint, story, scStory)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Paint, cabin, scCabin)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Paint, shop, scShop)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Paint, table_reference, scTable)->Apply(Sizes);
+
+// The size the story page at 1100 x 760 first asks of the shopkeeper's portrait.
+QSize FirstPortraitSize() {
+  TCribController c;
+  c.Resize(1100, 760);
+  c.Mode = mdCampaign;
+  c.CampScreen = csStory;
+  c.StoryPages[0] = IntroPage(3);
+  c.PageCount = 1;
+  TPictureSizeGfx g;
+  DrawScreen(g, c);
+  return g.Size;
+}
+
+QImage LoadPicture(int p) {
+  return QImage(PictureRoot() + QString::fromStdString(PictureResourceName(p)))
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void BM_ScalePortrait(benchmark::State& state) {
+  const QImage src = LoadPicture(pcQueen);
+  const QSize size = FirstPortraitSize();
+  for (auto _ : state) benchmark::DoNotOptimize(ResampleMitchell(src, size.width(), size.height()));
+  state.SetLabel(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+}
+BENCHMARK(BM_ScalePortrait)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The first draw of the portrait: load, decode and scale, on a fresh backend.
+void BM_FirstPortraitDraw(benchmark::State& state) {
+  const QSize size = FirstPortraitSize();
+  QImage bitmap(1100, 760, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto gfx = std::make_unique<TLclGfx>(PictureRoot());
+    QPainter painter(&bitmap);
+    gfx->SetCanvas(&painter);
+    state.ResumeTiming();
+    gfx->DrawPicture(pcQueen, 10, 10, size.width(), size.height());
+  }
+}
+BENCHMARK(BM_FirstPortraitDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// Reference: one card face scaled to the hand's size at 1100 x 760.
+void BM_ScaleCardReference(benchmark::State& state) {
+  const QImage src = QImage(QStringLiteral(":/CARD_SPADES_12"))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  TCribController c;
+  c.Resize(1100, 760);
+  const int w = static_cast<int>(std::nearbyint(c.Layout.CardW));
+  const int h = static_cast<int>(std::nearbyint(c.Layout.CardH));
+  for (auto _ : state) benchmark::DoNotOptimize(ResampleMitchell(src, w, h));
+  state.SetLabel(std::to_string(w) + " x " + std::to_string(h));
+}
+BENCHMARK(BM_ScaleCardReference)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void SaveScreenshots(const std::string& dir) {
+  const struct {
+    TScene Scene;
+    const char* Name;
+  } scenes[] = {{scStory, "story"}, {scCabin, "cabin"}, {scShop, "shop"}};
+  for (const auto& k : scenes) {
+    for (const auto& size : {std::pair{1100, 760}, std::pair{600, 900}}) {
+      bench::PrivateConfig();
+      TSurface s(k.Scene, size.first, size.second);
+      s.Paint();
+      const std::string path =
+          dir + "/campaign-" + k.Name + (size.first < size.second ? "-portrait" : "") + ".png";
+      if (!s.Bitmap.save(QString::fromStdString(path)))
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pegloft
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  pegloft::bench::PrivateConfig();
+  QApplication::setApplicationName(QStringLiteral("pegloft"));
+  QApplication app(argc, argv);
+  pegloft::ChoosePictures();
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshots") == 0) pegloft::SaveScreenshots(argv[i + 1]);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,1 @@
+pegloft_fuzz(cards src/rules src/ai)

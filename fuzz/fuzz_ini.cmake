@@ -1,0 +1,1 @@
+pegloft_fuzz(ini src/storage)

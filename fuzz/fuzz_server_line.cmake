@@ -1,0 +1,1 @@
+pegloft_fuzz(server_line server/protocol src/rules)

@@ -1,0 +1,34 @@
+// The server's command line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pegloft::server {
+
+struct TServerOptions {
+  std::string Host = "127.0.0.1";
+  int Port = 8766;
+  std::string DataDir;  // empty: DefaultDataDir()
+  std::string CertFile;
+  std::string KeyFile;
+  int ComputerDelayMs = 650;
+  int MaxConnections = 4096;
+  int MaxPerAddress = 64;
+  int IdleSeconds = 90;
+  int MessageRate = 20;  // messages per second per connection, in bursts of 5 s
+  int Threads = 0;       // 0: one per core, at most 4
+};
+
+enum class TOptionsResult { Run, Help, Version, Error };
+
+// Reads argv; on Error, error holds one line for the user.
+TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOptions& options,
+                                  std::string& error);
+std::string ServerHelpText();
+// $XDG_DATA_HOME/pegloft-server, else ~/.local/share/pegloft-server.
+std::string DefaultDataDir();
+// "HOST:PORT" or "[IPv6]:PORT", port 0..65535 (0: any free port).
+bool SplitHostPort(std::string_view text, std::string& host, int& port);
+
+}  // namespace pegloft::server

@@ -1,0 +1,63 @@
+// pegloft-server: the command line around the server.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "PegloftVersion.h"
+#include "server/app/ServerOptions.h"
+#include "server/net/Server.h"
+
+namespace {
+
+using namespace pegloft::server;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "pegloft-server: %s\n", message.c_str());
+  return 2;
+}
+
+// mkdir -p, private to the user.
+bool MakeDirs(const std::string& path, std::string& error) {
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot create the data folder " + part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TServerOptions options;
+  std::string error;
+  switch (ParseServerOptions(argc, argv, options, error)) {
+    case TOptionsResult::Help:
+      std::fputs(ServerHelpText().c_str(), stdout);
+      return 0;
+    case TOptionsResult::Version:
+      std::printf("pegloft-server %s\n", PEGLOFT_VERSION);
+      return 0;
+    case TOptionsResult::Error:
+      return Fail(error + " (see --help)");
+    case TOptionsResult::Run:
+      break;
+  }
+  if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
+  if (!MakeDirs(options.DataDir, error)) return Fail(error);
+  auto store = OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
+  if (!store) return Fail(error);
+  TServer server(options, std::move(store));
+  if (!server.Listen(error)) return Fail(error);
+  // The first line: tests and scripts read the real port from it.
+  std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
+  std::fflush(stderr);
+  server.RunUntilSignal();
+  return 0;
+}

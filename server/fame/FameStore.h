@@ -1,0 +1,44 @@
+// Where the Hall of Fame and the headers of dealt games are kept. One small
+// interface, so that a shared database can later serve several servers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/CribProof.h"
+
+namespace pegloft::server {
+
+struct TFameEntry {
+  int64_t Rank = 0;  // the entry's number, in the order entries arrived
+  std::string Name;
+  std::string Day;  // "2024-05-01", UTC
+  TRecordHeader Header;
+  int HandNo = 0;
+  bool IsCrib = false;
+  int Seat = 0;
+  std::array<int, 5> Cards{};  // the four cards, then the starter
+  bool DealtHere = false;      // this server dealt the game (else checked by replay only)
+};
+
+class TFameStore {
+ public:
+  virtual ~TFameStore() = default;
+  virtual void RememberDeal(const TRecordHeader& header) = 0;
+  virtual bool WasDealt(const TRecordHeader& header) = 0;
+  // Stores entry under key (fills in its Rank) and returns true; when key is
+  // known already, leaves the store as it is and returns false with the
+  // existing entry's Rank.
+  virtual bool Add(const std::string& key, const std::string& record, TFameEntry& entry) = 0;
+  // The newest entries first.
+  virtual std::vector<TFameEntry> Newest(int limit) = 0;
+};
+
+// Opens (creating when needed) the SQLite database at path; null with a
+// message in error when it cannot be opened.
+std::unique_ptr<TFameStore> OpenSqliteFameStore(const std::string& path, std::string& error);
+
+}  // namespace pegloft::server

@@ -1,0 +1,56 @@
+// The game server on one port: WebSocket on "/ws", the Hall of Fame pages
+// and "/healthz" over plain HTTP, all over TLS when a certificate is given.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/app/ServerOptions.h"
+#include "server/fame/FameStore.h"
+#include "server/rooms/Lobby.h"
+#include "server/rooms/Peer.h"
+
+namespace pegloft::server {
+
+using TLogSink = std::function<void(const std::string&)>;
+
+// Writes each line to standard error with a UTC time stamp.
+TLogSink StderrLog();
+
+class TServer {
+ public:
+  TServer(const TServerOptions& options, std::unique_ptr<TFameStore> store,
+          TLogSink log = StderrLog());
+  ~TServer();
+  TServer(const TServer&) = delete;
+  TServer& operator=(const TServer&) = delete;
+
+  // Knobs for tests; set before Listen.
+  void SetRoomGrace(std::chrono::milliseconds grace);
+  void SetPeerLimits(const TPeerLimits& limits);
+
+  // Binds and listens (and loads the certificate); false with a one-line
+  // message when it cannot.
+  bool Listen(std::string& error);
+  // "127.0.0.1:41234": the address really listened on.
+  std::string Address() const;
+  int Port() const;
+  // Runs the worker threads in the background.
+  void Start();
+  // Blocks until SIGINT or SIGTERM, then stops.
+  void RunUntilSignal();
+  void Stop();
+
+  TFameStore& Store();
+  TLobby& Lobby();
+
+  // The transport's state, known only to its own source file.
+  struct TImpl;
+
+ private:
+  std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace pegloft::server

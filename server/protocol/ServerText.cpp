@@ -1,0 +1,112 @@
+#include "server/protocol/ServerText.h"
+
+#include <cstdint>
+
+namespace pegloft::server {
+
+namespace {
+
+constexpr std::string_view NoBreakSpace = "\xC2\xA0";
+
+// Length of the valid UTF-8 sequence at the start of text and its code
+// point, or 0 when the bytes there are not one (overlong forms, surrogates
+// and values past U+10FFFF included).
+std::size_t DecodeOne(std::string_view text, uint32_t& cp) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(0);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  std::size_t len = 0;
+  uint32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// Drops blanks (space, no-break space) from both ends of valid UTF-8.
+std::string_view TrimBlanks(std::string_view text) {
+  for (;;) {
+    if (text.starts_with(' ')) {
+      text.remove_prefix(1);
+    } else if (text.starts_with(NoBreakSpace)) {
+      text.remove_prefix(2);
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (text.ends_with(' ')) {
+      text.remove_suffix(1);
+    } else if (text.ends_with(NoBreakSpace)) {
+      text.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  // Step back over continuation bytes to the start of the cut character.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string PrintableUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    uint32_t cp = 0;
+    const std::size_t len = DecodeOne(text, cp);
+    if (len == 0) {
+      text.remove_prefix(1);
+      continue;
+    }
+    if (!IsControl(cp)) out.append(text.substr(0, len));
+    text.remove_prefix(len);
+  }
+  return out;
+}
+
+std::string CleanName(std::string_view text) {
+  const std::string printable = PrintableUtf8(text);
+  std::string spaced;
+  for (const char c : TrimBlanks(printable)) {
+    if (c == ' ') {
+      spaced += NoBreakSpace;
+    } else {
+      spaced += c;
+    }
+  }
+  std::string name(TrimBlanks(Utf8Prefix(spaced, MaxNameBytes)));
+  if (name.empty()) return "Player";
+  return name;
+}
+
+std::string CleanChat(std::string_view text) {
+  const std::string printable = PrintableUtf8(text);
+  return std::string(TrimBlanks(Utf8Prefix(TrimBlanks(printable), MaxChatBytes)));
+}
+
+}  // namespace pegloft::server

@@ -1,0 +1,31 @@
+// Text that arrives from players and goes back out to others: names and chat
+// lines are made safe here (valid UTF-8, no control characters, bounded).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pegloft::server {
+
+constexpr std::size_t MaxNameBytes = 20;
+constexpr std::size_t MaxChatBytes = 200;
+
+// The longest prefix of text, at most maxBytes long, that ends on a UTF-8
+// character boundary. text must be valid UTF-8.
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes);
+
+// Valid UTF-8 with every control character (C0, DEL, C1) dropped; invalid
+// byte sequences are dropped as well.
+std::string PrintableUtf8(std::string_view text);
+
+// A player name as one protocol word: printable, blanks trimmed, inner
+// spaces turned into U+00A0, at most 20 bytes cut at a character boundary;
+// "Player" when nothing is left.
+std::string CleanName(std::string_view text);
+
+// A chat line: printable, trimmed, at most 200 bytes cut at a character
+// boundary. Empty when nothing is left to say.
+std::string CleanChat(std::string_view text);
+
+}  // namespace pegloft::server

@@ -1,0 +1,88 @@
+#include "server/rooms/Lobby.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "server/rooms/ServerRandom.h"
+
+namespace pegloft::server {
+
+TLobby::TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace)
+    : host_(host), maxRooms_(maxRooms), grace_(grace) {}
+
+std::shared_ptr<TRoom> TLobby::Create(const TRoomConfig& config) {
+  std::lock_guard lock(mutex_);
+  if (rooms_.size() >= maxRooms_) return nullptr;
+  std::string code = SecureRoomCode();
+  while (rooms_.count(code) != 0) code = SecureRoomCode();
+  auto room = std::make_shared<TRoom>(code, config, host_);
+  room->Init();
+  rooms_.emplace(code, room);
+  host_.Log("room " + code + ": created");
+  return room;
+}
+
+std::shared_ptr<TRoom> TLobby::Find(std::string_view code) const {
+  if (code.size() > 16) return nullptr;
+  std::string key(code);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::lock_guard lock(mutex_);
+  const auto it = rooms_.find(key);
+  return it == rooms_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TRoom>> TLobby::Snapshot() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<TRoom>> all;
+  all.reserve(rooms_.size());
+  for (const auto& [code, room] : rooms_) all.push_back(room);
+  return all;
+}
+
+std::shared_ptr<TRoom> TLobby::FindQuick() const {
+  for (const auto& room : Snapshot()) {
+    const TRoomSummary s = room->Summary();
+    if (s.Public && s.FreeSeat) return room;
+  }
+  return nullptr;
+}
+
+std::vector<TRoomSummary> TLobby::PublicRooms(std::size_t max) const {
+  std::vector<TRoomSummary> list;
+  for (const auto& room : Snapshot()) {
+    TRoomSummary s = room->Summary();
+    if (s.Public) list.push_back(std::move(s));
+  }
+  std::stable_sort(list.begin(), list.end(), [](const TRoomSummary& a, const TRoomSummary& b) {
+    return a.Status == rsLobby && b.Status != rsLobby;
+  });
+  if (list.size() > max) list.resize(max);
+  return list;
+}
+
+void TLobby::Release(const std::shared_ptr<TRoom>& room) {
+  if (!room || !room->CloseIfAbandoned(TClock::now(), grace_)) return;
+  std::lock_guard lock(mutex_);
+  const auto it = rooms_.find(room->Code());
+  if (it != rooms_.end() && it->second == room) rooms_.erase(it);
+}
+
+void TLobby::Sweep() {
+  for (const auto& room : Snapshot()) Release(room);
+}
+
+void TLobby::Clear() {
+  std::unordered_map<std::string, std::shared_ptr<TRoom>> rooms;
+  {
+    std::lock_guard lock(mutex_);
+    rooms.swap(rooms_);
+  }
+  for (const auto& [code, room] : rooms) room->DropEveryone();
+}
+
+std::size_t TLobby::Count() const {
+  std::lock_guard lock(mutex_);
+  return rooms_.size();
+}
+
+}  // namespace pegloft::server

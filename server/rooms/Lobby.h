@@ -1,0 +1,51 @@
+// Every open room by its code. The lobby's lock is taken before a room's,
+// never the other way round.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/rooms/ServerRoom.h"
+
+namespace pegloft::server {
+
+class TLobby {
+ public:
+  // grace: how long a room waits for people who lost their connection.
+  TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace);
+
+  // A new room with a fresh code; null when the server has as many rooms as
+  // it may hold.
+  std::shared_ptr<TRoom> Create(const TRoomConfig& config);
+  // The room with that code (letter case ignored), or null.
+  std::shared_ptr<TRoom> Find(std::string_view code) const;
+  // A public room in the lobby with a free seat, or null.
+  std::shared_ptr<TRoom> FindQuick() const;
+  // Public rooms, those still in the lobby first.
+  std::vector<TRoomSummary> PublicRooms(std::size_t max) const;
+  // Removes the room if nobody is left in it.
+  void Release(const std::shared_ptr<TRoom>& room);
+  // Removes every room whose people have been away longer than the grace.
+  void Sweep();
+  std::size_t Count() const;
+  // Drops every room (at shutdown, once no thread runs).
+  void Clear();
+  // Set before the server runs.
+  void SetGrace(std::chrono::milliseconds grace) { grace_ = grace; }
+
+ private:
+  std::vector<std::shared_ptr<TRoom>> Snapshot() const;
+
+  TRoomHost& host_;
+  const std::size_t maxRooms_;
+  std::chrono::milliseconds grace_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<TRoom>> rooms_;
+};
+
+}  // namespace pegloft::server

@@ -1,0 +1,511 @@
+#include "server/rooms/ServerRoom.h"
+
+#include <algorithm>
+
+#include "server/rooms/ServerRandom.h"
+
+namespace pegloft::server {
+
+namespace {
+
+const char* StatusWord(TRoomStatus status) {
+  static constexpr const char* Words[] = {"lobby", "playing", "over"};
+  return Words[status];
+}
+
+std::string Num(int v) { return std::to_string(v); }
+
+}  // namespace
+
+TRoom::TRoom(std::string code, const TRoomConfig& config, TRoomHost& host)
+    : code_(std::move(code)), host_(host), config_(config) {}
+
+void TRoom::Init() {
+  std::weak_ptr<TRoom> weak = weak_from_this();
+  timer_ = host_.MakeTimer([weak] {
+    if (const auto room = weak.lock()) room->Wake();
+  });
+}
+
+// --- Who is who ---
+
+int TRoom::SeatOf(const TMemberPtr& member) const {
+  for (int s = 0; s < 4; ++s)
+    if (seats_[s].Kind == sePerson && seats_[s].Member == member) return s;
+  return -1;
+}
+
+int TRoom::SpectatorOf(const TMemberPtr& member) const {
+  for (std::size_t i = 0; i < spectators_.size(); ++i)
+    if (spectators_[i].Member == member) return static_cast<int>(i);
+  return -1;
+}
+
+bool TRoom::IsHost(const TMemberPtr& member) const {
+  return hostSeat_ >= 0 && SeatOf(member) == hostSeat_;
+}
+
+bool TRoom::AnyoneConnectedSeated() const {
+  return std::any_of(seats_.begin(), seats_.end(),
+                     [](const TSeat& s) { return s.Kind == sePerson && s.Member; });
+}
+
+// Removes the member from whatever place it has here, freeing the seat.
+void TRoom::Detach(const TMemberPtr& member) {
+  const int seat = SeatOf(member);
+  if (seat >= 0) {
+    seats_[seat] = TSeat{};
+    if (status_ == rsPlaying) seats_[seat].Kind = seComputer;
+    if (hostSeat_ == seat) PassHost();
+  }
+  const int spectator = SpectatorOf(member);
+  if (spectator >= 0) spectators_.erase(spectators_.begin() + spectator);
+}
+
+// The host's role goes to the lowest connected person, else the lowest
+// person at all; the new host hears it in a fresh "room" line.
+void TRoom::PassHost() {
+  hostSeat_ = -1;
+  for (int pass = 0; pass < 2 && hostSeat_ < 0; ++pass) {
+    for (int s = 0; s < 4 && hostSeat_ < 0; ++s)
+      if (IsPerson(s) && (pass == 1 || seats_[s].Member)) hostSeat_ = s;
+  }
+  if (hostSeat_ >= 0 && seats_[hostSeat_].Member) {
+    seats_[hostSeat_].Member->Send(MakeLine(RoomLine(hostSeat_, seats_[hostSeat_].Token)));
+  }
+}
+
+bool TRoom::RefuseUnlessHost(const TMemberPtr& member, const char* what) {
+  if (IsHost(member)) return false;
+  SendError(member, std::string("Only the host can ") + what + ".");
+  return true;
+}
+
+// --- Lines ---
+
+std::string TRoom::RoomLine(int seat, const std::string& token) const {
+  const bool host = seat >= 0 && seat == hostSeat_;
+  return "room " + code_ + " " + Num(seat) + " " + (host ? "1" : "0") + " " +
+         (seat >= 0 ? token : "-");
+}
+
+std::string TRoom::LobbyLine() const {
+  std::string line = "lobby " + Num(config_.Players) + " " + (config_.Teams ? "1" : "0") + " " +
+                     Num(config_.Flags) + " " + Num(config_.Skill) + " " + Num(config_.Timer) +
+                     " " + (config_.Public ? "1" : "0") + " " + StatusWord(status_);
+  for (int s = 0; s < 4; ++s) {
+    const TSeat& seat = seats_[s];
+    if (s >= config_.Players || seat.Kind == seEmpty) {
+      line += " #";
+    } else if (seat.Kind == seComputer) {
+      line += " _";
+    } else {
+      line += (seat.Member ? " +" : " ~") + seat.Name;
+    }
+  }
+  return line + " " + Num(static_cast<int>(spectators_.size()));
+}
+
+std::string TRoom::StartLine() const {
+  return "start " + Num(game_.Seed) + " " + Num(config_.Players) + " " +
+         (config_.Teams ? "1" : "0") + " " + Num(config_.Flags) + " " + Num(config_.Skill) + " " +
+         Num(config_.Timer);
+}
+
+std::string TRoom::LiveLine() const { return "live " + Num(game_.StateHash()); }
+
+// What a member needs on arrival: its place, the room, and a game in
+// progress (or just finished) from its first move on.
+void TRoom::SendWelcome(const TMemberPtr& member, int seat) {
+  member->Send(MakeLine(RoomLine(seat, seat >= 0 ? seats_[seat].Token : "")));
+  member->Send(MakeLine(LobbyLine()));
+  if (status_ == rsLobby) return;
+  member->Send(MakeLine(StartLine()));
+  for (const TLine& line : history_) member->Send(line);
+  member->Send(MakeLine(LiveLine()));
+  if (status_ == rsOver) member->Send(MakeLine("over " + Num(game_.Winner)));
+}
+
+void TRoom::Broadcast(const TLine& line, const TMemberPtr& except) {
+  for (const TSeat& seat : seats_)
+    if (seat.Kind == sePerson && seat.Member && seat.Member != except) seat.Member->Send(line);
+  for (const TSpectator& s : spectators_)
+    if (s.Member != except) s.Member->Send(line);
+}
+
+void TRoom::BroadcastLobby(const TMemberPtr& except) { Broadcast(MakeLine(LobbyLine()), except); }
+
+void TRoom::SendError(const TMemberPtr& member, const std::string& text) {
+  member->Send(MakeLine("err " + text));
+}
+
+void TRoom::Log(const std::string& text) { host_.Log("room " + code_ + ": " + text); }
+
+// --- Arriving, leaving, seats and settings ---
+
+TEnterResult TRoom::Enter(const TMemberPtr& member, const std::string& name, std::string_view token,
+                          bool watch) {
+  std::lock_guard lock(mutex_);
+  TEnterResult result;
+  if (closed_) {
+    result.Error = "Room " + code_ + " has closed.";
+    return result;
+  }
+  if (!token.empty()) {
+    int seat = -1;
+    for (int s = 0; s < 4; ++s)
+      if (IsPerson(s) && seats_[s].Token == token) seat = s;
+    if (seat < 0) {
+      result.Error = "Your seat in room " + code_ + " is gone: join the room again.";
+      return result;
+    }
+    if (seats_[seat].Member != member) {
+      if (seats_[seat].Member) {
+        seats_[seat].Member->Send(MakeLine("replaced"));
+        Log("seat " + Num(seat) + " taken over by connection " + Num(member->Id()));
+      }
+      const int other = SpectatorOf(member);
+      if (other >= 0) spectators_.erase(spectators_.begin() + other);
+      seats_[seat].Member = member;
+      seats_[seat].Name = name;
+      Log("seat " + Num(seat) + " rejoined by connection " + Num(member->Id()));
+    }
+    SendWelcome(member, seat);
+    BroadcastLobby(member);
+    Advance();
+    return TEnterResult{true, seat, ""};
+  }
+  const int current = SeatOf(member);
+  if (current >= 0 && !watch) {
+    SendWelcome(member, current);
+    return TEnterResult{true, current, ""};
+  }
+  int free = -1;
+  for (int s = 0; s < config_.Players && free < 0 && !watch && status_ == rsLobby; ++s)
+    if (seats_[s].Kind == seEmpty) free = s;
+  if (free < 0 && SpectatorOf(member) < 0 &&
+      static_cast<int>(spectators_.size()) >= MaxSpectators) {
+    result.Error = "Room " + code_ + " has as many watchers as it can take.";
+    return result;
+  }
+  Detach(member);
+  if (free >= 0) {
+    seats_[free] = TSeat{sePerson, name, SecureToken(), member, {}};
+    if (hostSeat_ < 0) hostSeat_ = free;
+    Log("connection " + Num(member->Id()) + " takes seat " + Num(free));
+  } else {
+    spectators_.push_back(TSpectator{member, name});
+    Log("connection " + Num(member->Id()) + " watches");
+  }
+  SendWelcome(member, free);
+  BroadcastLobby(member);
+  Advance();
+  return TEnterResult{true, free, ""};
+}
+
+void TRoom::Leave(const TMemberPtr& member) {
+  std::lock_guard lock(mutex_);
+  const int seat = SeatOf(member);
+  if (seat < 0 && SpectatorOf(member) < 0) return;
+  Detach(member);
+  Log("connection " + Num(member->Id()) + " leaves" +
+      (seat >= 0 ? " seat " + Num(seat) : std::string()));
+  BroadcastLobby();
+  Advance();
+}
+
+void TRoom::Disconnect(const TMemberPtr& member) {
+  std::lock_guard lock(mutex_);
+  const int seat = SeatOf(member);
+  if (seat >= 0) {
+    seats_[seat].Member = nullptr;
+    seats_[seat].AwaySince = TClock::now();
+    Log("seat " + Num(seat) + " is away");
+  } else {
+    const int spectator = SpectatorOf(member);
+    if (spectator < 0) return;
+    spectators_.erase(spectators_.begin() + spectator);
+  }
+  BroadcastLobby();
+  Advance();
+}
+
+void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
+  std::lock_guard lock(mutex_);
+  const int current = SeatOf(member);
+  if (current < 0 && SpectatorOf(member) < 0) return;
+  if (status_ == rsPlaying) return SendError(member, "Seats change only between games.");
+  if (seat < 0 || seat >= config_.Players) {
+    return SendError(member, "This game has no seat " + Num(seat) + ".");
+  }
+  if (seat == current) return;
+  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat) + " is taken.");
+  if (current >= 0) {
+    seats_[seat] = std::move(seats_[current]);
+    seats_[current] = TSeat{};
+    if (hostSeat_ == current) hostSeat_ = seat;
+  } else {
+    const int spectator = SpectatorOf(member);
+    seats_[seat] = TSeat{sePerson, spectators_[spectator].Name, SecureToken(), member, {}};
+    spectators_.erase(spectators_.begin() + spectator);
+    if (hostSeat_ < 0) hostSeat_ = seat;
+  }
+  member->Send(MakeLine(RoomLine(seat, seats_[seat].Token)));
+  BroadcastLobby();
+}
+
+void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
+  std::lock_guard lock(mutex_);
+  if (RefuseUnlessHost(member, "change the settings")) return;
+  if (status_ != rsLobby) return SendError(member, "Settings change only in the lobby.");
+  // A table of checks keeps every refusal's words beside its test.
+  const struct {
+    bool Bad;
+    const char* Text;
+  } checks[] = {
+      {config.Players < 2 || config.Players > 4, "A game has 2, 3 or 4 players."},
+      {config.Teams && config.Players != 4, "Teams need four players."},
+      {config.Flags < 0 || config.Flags > 3, "The game options are 0 to 3."},
+      {config.Skill < 0 || config.Skill > 1, "The computer's skill is 0 (easy) or 1 (normal)."},
+      {config.Timer < 0 || config.Timer > MaxTurnSeconds,
+       "The turn timer is 0 (none) to 3600 seconds."},
+  };
+  for (const auto& check : checks)
+    if (check.Bad) return SendError(member, check.Text);
+  for (int s = config.Players; s < 4; ++s) {
+    if (IsPerson(s)) {
+      return SendError(member, "Seat " + Num(s) + " is taken: that player must move first.");
+    }
+  }
+  config_ = config;
+  for (int s = config.Players; s < 4; ++s) seats_[s] = TSeat{};
+  BroadcastLobby();
+}
+
+void TRoom::Start(const TMemberPtr& member) {
+  std::lock_guard lock(mutex_);
+  if (RefuseUnlessHost(member, "start the game")) return;
+  if (status_ != rsLobby) return SendError(member, "The game has already started.");
+  BeginGame();
+}
+
+void TRoom::Rematch(const TMemberPtr& member) {
+  std::lock_guard lock(mutex_);
+  if (RefuseUnlessHost(member, "ask for a rematch")) return;
+  if (status_ != rsOver) return SendError(member, "A rematch can start once the game is over.");
+  BeginGame();
+}
+
+void TRoom::Say(const TMemberPtr& member, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const int seat = SeatOf(member);
+  const int spectator = SpectatorOf(member);
+  if (seat < 0 && spectator < 0) return;
+  const std::string& name = seat >= 0 ? seats_[seat].Name : spectators_[spectator].Name;
+  Broadcast(MakeLine("chat " + Num(seat) + " " + name + " " + text));
+}
+
+TRoomSummary TRoom::Summary() const {
+  std::lock_guard lock(mutex_);
+  TRoomSummary s;
+  s.Code = code_;
+  s.Status = status_;
+  s.Players = config_.Players;
+  s.Watching = static_cast<int>(spectators_.size());
+  s.Timer = config_.Timer;
+  s.Public = config_.Public && !closed_;
+  for (int i = 0; i < config_.Players; ++i) {
+    if (IsPerson(i)) ++s.Seated;
+    if (seats_[i].Kind == seEmpty && status_ == rsLobby) s.FreeSeat = true;
+  }
+  s.HostName = hostSeat_ >= 0 ? seats_[hostSeat_].Name : "-";
+  return s;
+}
+
+bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return true;
+  if (!spectators_.empty()) return false;
+  for (const TSeat& seat : seats_) {
+    if (seat.Kind != sePerson) continue;
+    if (seat.Member || now - seat.AwaySince < grace) return false;
+  }
+  closed_ = true;
+  if (timer_) timer_->Cancel();
+  Log("closed");
+  return true;
+}
+
+void TRoom::DropEveryone() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  for (TSeat& seat : seats_) seat.Member = nullptr;
+  spectators_.clear();
+  pending_.reset();
+  if (timer_) timer_->Cancel();
+}
+
+// --- The referee ---
+
+void TRoom::BeginGame() {
+  for (int s = 0; s < 4; ++s) {
+    if (s >= config_.Players) {
+      seats_[s] = TSeat{};
+    } else if (seats_[s].Kind == seEmpty) {
+      seats_[s].Kind = seComputer;
+    }
+  }
+  const bool to61 = (config_.Flags & 1) != 0;
+  game_.NewGame(config_.Players, config_.Teams, to61 ? 61 : 121, SecureSeed());
+  game_.Muggins = (config_.Flags & 2) != 0;
+  SetSeed(aiRng_, SecureSeed());
+  host_.GameDealt(
+      TRecordHeader{game_.Seed, game_.Players, game_.Teams, game_.Target, game_.Muggins});
+  seq_ = 0;
+  history_.clear();
+  pending_.reset();
+  clockSeq_ = -1;
+  status_ = rsPlaying;
+  Log("game " + Num(game_.Seed) + " starts");
+  Broadcast(MakeLine(StartLine()));
+  Broadcast(MakeLine(LiveLine()));
+  BroadcastLobby();
+  Advance();
+}
+
+void TRoom::Move(const TMemberPtr& member, int seq, const TCribMove& move) {
+  std::lock_guard lock(mutex_);
+  const int seat = SeatOf(member);
+  if (status_ != rsPlaying || seat < 0 || seq != seq_ || !ApplyAndRelay(seat, move)) {
+    member->Send(MakeLine("rej"));
+    return;
+  }
+  Advance();
+}
+
+void TRoom::Reject(const TMemberPtr& member) { member->Send(MakeLine("rej")); }
+
+bool TRoom::ApplyAndRelay(int seat, const TCribMove& move) {
+  if (!game_.ApplyMove(seat, move)) return false;
+  history_.push_back(MakeLine("mv " + Num(seq_) + " " + Num(seat) + " " + MoveText(move) + " " +
+                              Num(game_.StateHash())));
+  ++seq_;
+  Broadcast(history_.back());
+  if (game_.IsOver()) {
+    status_ = rsOver;
+    pending_.reset();
+    timer_->Cancel();
+    Broadcast(MakeLine("over " + Num(game_.Winner)));
+    BroadcastLobby();
+    Log("game over after " + Num(seq_) + " moves, side " + Num(game_.Winner) + " wins");
+  }
+  return true;
+}
+
+// The seat the game waits for now. In the discard a computer seat that has
+// not discarded goes first; at the show, once a hand is counted, any
+// connected person may move it on (the hand's owner if connected).
+int TRoom::DueSeat() const {
+  switch (game_.Phase) {
+    case phDiscard:
+      for (int s = 0; s < game_.Players; ++s)
+        if (game_.CanDiscard(s) && !IsPerson(s)) return s;
+      return game_.WhoseTurn();
+    case phShow: {
+      const bool claimDue = game_.Muggins && game_.Claimed < 0;
+      if (claimDue || game_.MugginsOpen()) return game_.WhoseTurn();
+      const int owner = game_.ShowSeat;
+      if (IsPerson(owner) && seats_[owner].Member) return owner;
+      for (int s = 0; s < game_.Players; ++s)
+        if (IsPerson(s) && seats_[s].Member) return s;
+      return owner;
+    }
+    default:
+      return game_.WhoseTurn();
+  }
+}
+
+// Arms the timer for whatever the server itself must do next: a computer
+// seat's move after the computer delay, or a person's timeout.
+void TRoom::Advance() {
+  pending_.reset();
+  if (!timer_) return;
+  timer_->Cancel();
+  if (status_ != rsPlaying) return;
+  const int seat = DueSeat();
+  // Once a hand is counted and no person is connected, the server moves on.
+  const bool showOn =
+      game_.Phase == phShow && !(game_.Muggins && game_.Claimed < 0) && !game_.MugginsOpen();
+  if (!IsPerson(seat) || (showOn && !AnyoneConnectedSeated())) {
+    Arm(seat, false, host_.ComputerDelay());
+    return;
+  }
+  std::optional<std::chrono::milliseconds> wait;
+  if (config_.Timer > 0) {
+    wait = std::chrono::seconds(config_.Timer);
+    if (clockSeq_ != seq_ || clockSeat_ != seat) {
+      clockSeq_ = seq_;
+      clockSeat_ = seat;
+      Broadcast(MakeLine("clock " + Num(seat) + " " + Num(config_.Timer)));
+    }
+  }
+  if (!seats_[seat].Member) wait = std::min(wait.value_or(host_.AwayWait()), host_.AwayWait());
+  if (wait) Arm(seat, true, *wait);
+}
+
+void TRoom::Arm(int seat, bool timeout, std::chrono::milliseconds wait) {
+  pending_ = TPending{seq_, seat, timeout, TClock::now() + wait};
+  timer_->WakeAfter(wait);
+}
+
+bool TRoom::ComputerMove(int seat, TCribMove& move) {
+  const auto skill = static_cast<TSkill>(config_.Skill);
+  move = TCribMove{mkContinue, 0, -1};
+  switch (game_.Phase) {
+    case phDiscard:
+      move.Kind = mkDiscard;
+      ChooseDiscard(game_, seat, aiRng_, skill, move.A, move.B);
+      return true;
+    case phCut:
+      move = TCribMove{mkCut, ChooseCut(game_, aiRng_), -1};
+      return true;
+    case phPlay:
+      move = TCribMove{mkPlay, ChoosePlay(game_, seat, aiRng_, skill), -1};
+      return move.A >= 0;
+    case phShow:
+      if (game_.Muggins && game_.Claimed < 0) {
+        move = TCribMove{mkClaim, game_.ShowScore.Total, -1};
+      } else if (game_.MugginsOpen() && SkillCallsMuggins(skill) &&
+                 game_.SideOf(seat) != game_.SideOf(game_.ShowSeat)) {
+        move.Kind = mkMuggins;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TRoom::Wake() {
+  std::lock_guard lock(mutex_);
+  if (status_ != rsPlaying || !pending_ || pending_->Seq != seq_) return;
+  // A wake-up that was already on its way when the timer was re-armed.
+  const auto now = TClock::now();
+  if (now < pending_->When) {
+    timer_->WakeAfter(std::chrono::ceil<std::chrono::milliseconds>(pending_->When - now));
+    return;
+  }
+  const TPending due = *pending_;
+  pending_.reset();
+  if (due.Timeout) {
+    Broadcast(MakeLine("timeout " + Num(due.Seat)));
+    Log("seat " + Num(due.Seat) + " ran out of time");
+  }
+  TCribMove move;
+  if (!ComputerMove(due.Seat, move) || !ApplyAndRelay(due.Seat, move)) {
+    Log("the computer found no move for seat " + Num(due.Seat));
+    return;
+  }
+  Advance();
+}
+
+}  // namespace pegloft::server

@@ -1,0 +1,276 @@
+// Whole games over real sockets: two people, computers alone, refused
+// moves, the turn timer, and a dropped player rejoining with the token.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "GameMirror.h"
+#include "ServerFixture.h"
+#include "WsTestClient.h"
+#include "rules/CribProof.h"
+
+namespace pegloft::server::testing {
+namespace {
+
+const auto Never = [](const TGameMirror&) { return false; };
+
+struct TSeated {
+  std::string Code;
+  std::string Token;
+  int Seat = -2;
+};
+
+TSeated ExpectSeat(TWsTestClient& c) {
+  const auto line = c.Expect("room");
+  EXPECT_TRUE(line);
+  if (!line) return {};
+  const auto w = Words(*line);
+  return TSeated{w.at(1), w.at(4), std::stoi(w.at(2))};
+}
+
+// Ann hosts, Bob joins; the game starts with these settings.
+struct TTwoPlayers {
+  explicit TTwoPlayers(int port, const std::string& config) : ann(port), bob(port) {
+    EXPECT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
+    ann.Send("create");
+    a = ExpectSeat(ann);
+    bob.Send("join " + a.Code);
+    b = ExpectSeat(bob);
+    ann.Send(config);
+    ann.Send("start");
+  }
+  TWsTestClient ann, bob;
+  TSeated a, b;
+};
+
+// Replays the relayed moves on a fresh engine from the seed.
+void ExpectReplayMatches(const TGameMirror& m) {
+  TCribGame g;
+  g.NewGame(m.Game.Players, m.Game.Teams, m.Game.Target, m.Game.Seed);
+  g.Muggins = m.Game.Muggins;
+  for (const auto& line : m.Moves) {
+    const auto w = Words(line);
+    std::string text = "mv " + w[1];
+    for (std::size_t i = 3; i + 1 < w.size(); ++i) text += " " + w[i];
+    ASSERT_TRUE(g.ApplyMove(std::stoi(w[2]), ParseCommand(text).Move)) << line;
+    ASSERT_EQ(std::to_string(g.StateHash()), w.back()) << line;
+  }
+  EXPECT_EQ(g.RecordText(), m.Game.RecordText());
+  bool found = false;
+  TPerfectFind find;
+  int moves = 0;
+  EXPECT_TRUE(CheckRecord(g.RecordText(), found, find, moves));
+  EXPECT_EQ(moves, static_cast<int>(m.Moves.size()));
+}
+
+TEST(ServerGame, TwoPeoplePlayAWholeGame) {
+  TTestServer server;
+  TTwoPlayers t(server.Port(), "config 2 0 1 0 0 0");
+  TGameMirror annView, bobView;
+  auto bob = std::async(std::launch::async, [&] { return PlaySeat(t.bob, bobView, 1, Never); });
+  const TPlayResult ann = PlaySeat(t.ann, annView, 0, Never);
+  const TPlayResult bobResult = bob.get();
+  EXPECT_EQ(ann.Error, "");
+  EXPECT_EQ(bobResult.Error, "");
+  EXPECT_EQ(ann.Rejected + bobResult.Rejected, 0);
+  ASSERT_TRUE(annView.Over && bobView.Over);
+  // Everybody saw every move, in the same order, each exactly once.
+  EXPECT_EQ(annView.Moves, bobView.Moves);
+  EXPECT_EQ(static_cast<int>(annView.Moves.size()), ann.Sent + bobResult.Sent);
+  EXPECT_EQ(annView.LiveChecks, 1);
+  EXPECT_EQ(annView.Game.Target, 61);
+  ExpectReplayMatches(annView);
+  EXPECT_EQ(t.ann.Violations() + t.bob.Violations(), "");
+
+  // The host may ask for a rematch; it deals a new game.
+  t.ann.Send("rematch");
+  const auto start = t.bob.Expect("start");
+  ASSERT_TRUE(start);
+  EXPECT_NE(Words(*start)[1], std::to_string(annView.Game.Seed));
+  EXPECT_TRUE(t.bob.Expect("live"));
+}
+
+TEST(ServerGame, ComputersFinishAGameAlone) {
+  TTestServer server;
+  TWsTestClient host(server.Port()), watcher(server.Port());
+  ASSERT_TRUE(host.Hello("Host") && watcher.Hello("Wat"));
+  host.Send("create");
+  const TSeated h = ExpectSeat(host);
+  watcher.Send("watch " + h.Code);
+  ExpectSeat(watcher);
+  host.Send("config 4 1 0 1 0 0");
+  host.Send("start");
+  ASSERT_TRUE(host.Expect("live"));
+  host.Send("leave");
+  // The host's seat goes to the computer; the watcher sees it so.
+  TGameMirror view;
+  bool computerSeat = false;
+  for (int i = 0; i < 100 && !computerSeat; ++i) {
+    const auto line = watcher.Read();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(view.Take(*line)) << view.Error;
+    computerSeat = *line == "lobby 4 1 0 1 0 0 playing _ _ _ _ 1";
+  }
+  EXPECT_TRUE(computerSeat);
+  const TPlayResult r = PlaySeat(watcher, view, -1, Never);
+  EXPECT_EQ(r.Error, "");
+  EXPECT_TRUE(view.Over);
+  EXPECT_GT(view.Moves.size(), 40u);
+  ExpectReplayMatches(view);
+}
+
+TEST(ServerGame, RefusesMovesOutOfTurnOrSequence) {
+  TTestServer server;
+  TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
+  TWsTestClient eve(server.Port());
+  ASSERT_TRUE(eve.Hello("Eve"));
+  eve.Send("watch " + t.a.Code);
+  TGameMirror view;
+  while (const auto line = t.ann.Read()) {
+    ASSERT_TRUE(view.Take(*line)) << view.Error;
+    if (line->rfind("live", 0) == 0) break;
+  }
+  ASSERT_EQ(view.Game.Phase, phDiscard);
+  const int due = view.Game.WhoseTurn();
+  TWsTestClient& mover = due == 0 ? t.ann : t.bob;
+  TWsTestClient& other = due == 0 ? t.bob : t.ann;
+  const char* refused[] = {
+      "mv 1 d 0 1",  // the wrong sequence number
+      "mv 0 p 0",    // no play during the discard
+      "mv 0 d 2 2",  // the same card twice
+      "mv 0 d 9 1",  // no such card (the client would not send it)
+      "mv 0 m 3",    // no claim now
+      "mv 0 k x",
+  };
+  for (const char* line : refused) {
+    mover.Send(line);
+    EXPECT_EQ(mover.Expect("rej"), "rej") << line;
+  }
+  for (const auto& skipped : mover.Skipped()) EXPECT_NE(skipped.rfind("mv ", 0), 0u) << skipped;
+  eve.Send("mv 0 d 0 1");
+  EXPECT_EQ(eve.Expect("rej"), "rej");
+  // Both may discard; once one has, the other's move with the old number
+  // is refused and the new number is accepted.
+  mover.Send("mv 0 d 0 1");
+  const auto echo = mover.Expect("mv");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(Words(*echo)[1], "0");
+  other.Send("mv 0 d 0 1");
+  EXPECT_EQ(other.Expect("rej"), "rej");
+  other.Send("mv 1 d 0 1");
+  const auto second = other.Expect("mv");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Words(*second)[1], "1");
+  EXPECT_EQ(Words(*second)[2], std::to_string(1 - due));
+}
+
+TEST(ServerGame, TheComputerMovesForAPersonWhoseTimeRunsOut) {
+  TTestServer server;
+  TWsTestClient ann(server.Port());
+  ASSERT_TRUE(ann.Hello("Ann"));
+  ann.Send("create");
+  ExpectSeat(ann);
+  ann.Send("config 2 0 1 1 1 0");  // one second a turn; seat 1 is a computer
+  ann.Send("start");
+  // Ann never moves: every turn of hers ends in a timeout and a computer move.
+  TGameMirror view;
+  int timeouts = 0;
+  int clocks = 0;
+  int annMoves = 0;
+  bool timedOutLast = false;
+  while (annMoves < 3) {
+    const auto line = ann.Read();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(view.Take(*line)) << view.Error;
+    const auto w = Words(*line);
+    if (w[0] == "clock") {
+      ++clocks;
+      EXPECT_EQ(w, (std::vector<std::string>{"clock", "0", "1"}));
+    }
+    if (w[0] == "timeout") {
+      EXPECT_EQ(*line, "timeout 0");
+      ++timeouts;
+      timedOutLast = true;
+    }
+    if (w[0] == "mv" && w[2] == "0") {
+      EXPECT_TRUE(timedOutLast) << *line;
+      timedOutLast = false;
+      ++annMoves;
+    }
+  }
+  EXPECT_EQ(timeouts, 3);
+  EXPECT_GE(clocks, 3);
+}
+
+TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
+  TTestServer server;
+  auto t = std::make_unique<TTwoPlayers>(server.Port(), "config 2 0 1 0 0 0");
+  TGameMirror annView, bobView;
+  const auto sixMoves = [](const TGameMirror& m) { return m.NextSeq >= 6; };
+  auto bobPart =
+      std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, sixMoves); });
+  EXPECT_EQ(PlaySeat(t->ann, annView, 0, sixMoves).Error, "");
+  ASSERT_EQ(bobPart.get().Error, "");
+  ASSERT_EQ(annView.NextSeq, 6);
+
+  // Ann's connection drops: her seat is kept, shown away.
+  t->ann.Close();
+  const auto away = t->bob.Expect("lobby");
+  ASSERT_TRUE(away);
+  EXPECT_NE(away->find(" ~Ann +Bob "), std::string::npos) << *away;
+
+  // She comes back with her token: her seat, the room, the game so far and
+  // a matching state value.
+  TWsTestClient back(server.Port());
+  ASSERT_TRUE(back.Hello("Ann"));
+  back.Send("join " + t->a.Code + " " + t->a.Token);
+  EXPECT_EQ(back.Read(), "room " + t->a.Code + " 0 1 " + t->a.Token);
+  EXPECT_NE(back.Read().value_or("").find(" +Ann +Bob "), std::string::npos);
+  TGameMirror rejoined;
+  for (;;) {
+    const auto line = back.Read();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(rejoined.Take(*line)) << rejoined.Error;
+    if (line->rfind("live ", 0) == 0) break;
+  }
+  EXPECT_EQ(rejoined.Moves, annView.Moves);
+  EXPECT_EQ(rejoined.LiveChecks, 1);
+  EXPECT_EQ(t->bob.Expect("lobby").value_or("").find(" +Ann +Bob ") != std::string::npos, true);
+
+  // A second connection with the same token takes the seat over.
+  TWsTestClient again(server.Port());
+  ASSERT_TRUE(again.Hello("Ann"));
+  again.Send("join " + t->a.Code + " " + t->a.Token);
+  EXPECT_TRUE(again.Expect("room"));
+  EXPECT_EQ(back.Expect("replaced"), "replaced");
+  back.Send("mv 6 k");
+  EXPECT_EQ(back.Expect("rej"), "rej");
+  // A wrong token is refused with a reason.
+  TWsTestClient thief(server.Port());
+  ASSERT_TRUE(thief.Hello("Mallory"));
+  thief.Send("join " + t->a.Code + " 0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(thief.Read(), "err Your seat in room " + t->a.Code + " is gone: join the room again.");
+
+  // The game plays on to its end from where it was.
+  TGameMirror finish;
+  for (;;) {
+    const auto line = again.Read();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(finish.Take(*line)) << finish.Error;
+    if (line->rfind("live ", 0) == 0) break;
+  }
+  auto bobEnd = std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, Never); });
+  EXPECT_EQ(PlaySeat(again, finish, 0, Never).Error, "");
+  EXPECT_EQ(bobEnd.get().Error, "");
+  EXPECT_TRUE(finish.Over);
+  EXPECT_EQ(finish.Moves, bobView.Moves);
+
+  // Seat tokens never reach the log.
+  for (const auto& line : server.Logs()) {
+    EXPECT_EQ(line.find(t->a.Token), std::string::npos) << line;
+    EXPECT_EQ(line.find(t->b.Token), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace pegloft::server::testing

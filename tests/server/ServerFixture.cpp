@@ -1,0 +1,44 @@
+#include "ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pegloft::server::testing {
+
+TTestServer::TTestServer(const std::function<void(TServerOptions&)>& tweak,
+                         const std::function<void(TServer&)>& before) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pegloft-server-XXXXXX").string();
+  dir_ = ::mkdtemp(pattern.data());
+  TServerOptions options;
+  options.Host = "127.0.0.1";
+  options.Port = 0;
+  options.DataDir = dir_.string();
+  options.ComputerDelayMs = 0;
+  options.Threads = 2;
+  if (tweak) tweak(options);
+  std::string error;
+  auto store = OpenSqliteFameStore((dir_ / "halloffame.sqlite").string(), error);
+  EXPECT_TRUE(store) << error;
+  server_ = std::make_unique<TServer>(options, std::move(store), [this](const std::string& line) {
+    std::lock_guard lock(mutex_);
+    logs_.push_back(line);
+  });
+  if (before) before(*server_);
+  EXPECT_TRUE(server_->Listen(error)) << error;
+  port_ = server_->Port();
+  server_->Start();
+}
+
+TTestServer::~TTestServer() {
+  server_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::vector<std::string> TTestServer::Logs() const {
+  std::lock_guard lock(mutex_);
+  return logs_;
+}
+
+}  // namespace pegloft::server::testing

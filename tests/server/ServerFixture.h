@@ -1,0 +1,35 @@
+// An in-process server on 127.0.0.1 and a port the system picks, with its
+// own data folder and a log the tests can read.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/net/Server.h"
+
+namespace pegloft::server::testing {
+
+class TTestServer {
+ public:
+  explicit TTestServer(const std::function<void(TServerOptions&)>& tweak = {},
+                       const std::function<void(TServer&)>& before = {});
+  ~TTestServer();
+
+  int Port() const { return port_; }
+  TServer& Server() { return *server_; }
+  std::vector<std::string> Logs() const;
+  const std::filesystem::path& Dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<TServer> server_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<std::string> logs_;
+};
+
+}  // namespace pegloft::server::testing
