@@ -5,7 +5,6 @@
 
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
-#include "gfx/LclGfx.h"
 #include "sound/CribSound.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +12,6 @@ int main(int argc, char** argv) {
   if (code >= 0) return code;
   // The name also names the per-user configuration directory.
   QApplication::setApplicationName(QStringLiteral("pegloft"));
-  pegloft::UseGlyphCacheForAllSizes();
   // Qt would answer switches of its own (-platform, -stylesheet,
   // -qwindowgeometry, ...): it gets the program's name and nothing else.
   char name[] = "pegloft";

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,12 @@ constexpr int kMaxLineStampArea = 64 * 64;
 constexpr int kMaxPolygonStampArea = kMaxStampSide * kMaxStampSide;
 constexpr size_t kMaxStampBytes = 16u << 20;
 constexpr size_t kMaxTexts = 4096;
+// Qt draws glyphs up to this many pixels from its glyph cache; larger ones
+// it fills as paths on every call (about 1 ms for a line of the
+// celebration's title), so those lines are kept as images. (Raising Qt's
+// own limit makes it draw nothing there.)
+constexpr int kMaxCachedGlyph = 64;
+constexpr size_t kMaxTextImageBytes = 32u << 20;
 
 int Px(double v) {
   if (std::isnan(v)) return -kCoordLimit;
@@ -76,17 +83,6 @@ QImage LoadImage(const QString& path) {
 
 }  // namespace
 
-// Qt reads the limit once, at the first text it draws; a program's own
-// setting is left alone.
-void UseGlyphCacheForAllSizes() {
-  static const bool done = [] {
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-      qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArray::number(kMaxImageSide));
-    return true;
-  }();
-  (void)done;
-}
-
 std::string CardResourceName(int card) {
   static constexpr const char* kSuits[] = {"CLUBS", "DIAMONDS", "HEARTS", "SPADES"};
   if (card < 0 || card > 51) return {};
@@ -110,10 +106,7 @@ size_t TLclGfx::TShapeHash::operator()(const TShapeKey& k) const {
   return std::hash<uint64_t>()(v);
 }
 
-TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) {
-  InitPegloftAssets();
-  UseGlyphCacheForAllSizes();
-}
+TLclGfx::TLclGfx(QString resourceRoot) : root_(std::move(resourceRoot)) { InitPegloftAssets(); }
 
 TLclGfx::~TLclGfx() = default;
 
@@ -487,12 +480,74 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
   if (align == taRight) left -= t.width;
   // Static text is placed by the top of its line, where DrawText's Y is the middle.
   const QPoint at = QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)) - origin_;
+  if (f.font.pixelSize() > kMaxCachedGlyph && TextImage(text, color, f, t, at)) return;
   if (canvasFont_ != &f.font) {
     canvas_->setFont(f.font);
     canvasFont_ = &f.font;
   }
   canvas_->setPen(ToColor(color));
   canvas_->drawStaticText(at, t.text);
+}
+
+namespace {
+
+// A line of text filled as its glyphs' outlines, placed by the font's
+// advances from origin (on the baseline), on a transparent image of size.
+// Qt reads an outline from a font file shared by every size, and the
+// outline comes out up to 1/64 pixel apart depending on which size drew
+// last (seen with Qt 6.4): rendering the glyph at its own size first puts
+// the file in that size, so every backend, whenever it draws the line,
+// gets the same pixels.
+QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string& text,
+                 const QColor& color) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUtf8(text));
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+  QPainterPath path;
+  QPointF pen(origin);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    (void)raw.alphaMapForGlyph(glyphs[i]);
+    path.addPath(raw.pathForGlyph(glyphs[i]).translated(pen));
+    pen += advances.value(i);
+  }
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawPath(path);
+  return img;
+}
+
+}  // namespace
+
+// A line of large text drawn on an image of its own, once per text, font
+// and colour, then copied: at any size and on any canvas the same pixels.
+// With caching off the image is made afresh each time, as the reference.
+// False when the line is too large for an image.
+bool TLclGfx::TextImage(const std::string& text, int color, const TFontEntry& f,
+                        const TTextEntry& t, QPoint at) {
+  const int pad = f.font.pixelSize() / 4 + 2;  // glyphs reach past their advance
+  const QSize size(t.width + 2 * pad, f.metrics.height() + 2 * pad);
+  if (size.width() > kMaxImageSide || size.height() > kMaxImageSide) return false;
+  const TTextKey key{text, f.font.pixelSize(), f.font.bold(), color & 0xFFFFFF};
+  auto it = textImages_.find(key);
+  QImage fresh;
+  if (it == textImages_.end()) {
+    fresh = LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text, ToColor(color));
+    const size_t bytes = static_cast<size_t>(fresh.sizeInBytes());
+    if (caching_) {
+      if (textImageBytes_ + bytes > kMaxTextImageBytes) {
+        textImages_.clear();
+        textImageBytes_ = 0;
+      }
+      textImageBytes_ += bytes;
+      it = textImages_.emplace(key, std::move(fresh)).first;
+    }
+  }
+  canvas_->drawImage(at - QPoint(pad, pad), it != textImages_.end() ? it->second : fresh);
+  return true;
 }
 
 // Measured in the device font that draws it, given back in logical pixels.

@@ -30,12 +30,6 @@ namespace pegloft {
 // it itself, the window calls it before loading the icon.
 void InitPegloftAssets();
 
-// Lets Qt draw glyphs of every size from its glyph cache (its default stops
-// at 64 pixels and fills larger glyphs as paths, slowly and not quite alike
-// from one call to the next). Must run before the first text is drawn;
-// TLclGfx calls it itself, the program's entry before the toolkit starts.
-void UseGlyphCacheForAllSizes();
-
 // "CARD_CLUBS_01" .. "CARD_SPADES_13"; empty for a value outside 0..51.
 std::string CardResourceName(int card);
 // "CHAR_QUEEN" .. "CHAR_CABIN"; empty for a value outside 0..10.
@@ -49,9 +43,9 @@ std::string PictureResourceName(int picture);
 //
 // Layers (TGfx::Layer) are kept as images, one per name, and copied while
 // their calls stay the same; with caching off they are drawn afresh on every
-// call, which gives the same pixels. Glyphs of every size come from Qt's
-// glyph cache: larger ones would be filled as paths on every call, slowly
-// and not quite alike from one call to the next.
+// call, which gives the same pixels. Lines of text larger than Qt's glyph
+// cache takes are kept as images by text, size and colour, under the same
+// switch.
 class TLclGfx final : public TGfx, public TLayerTarget {
  public:
   // Scaled card faces are kept for this many sizes at once (hand, played
@@ -153,6 +147,13 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   struct TShapeHash {
     size_t operator()(const TShapeKey& k) const;
   };
+  struct TTextKey {
+    std::string text;
+    int px;
+    bool bold;
+    int color;
+    auto operator<=>(const TTextKey&) const = default;
+  };
   // A layer as last drawn: where, at which scale, and the calls that made it.
   struct TLayerImage {
     QRect box;  // device pixels of the screen
@@ -172,6 +173,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   QRect DeviceRect(double x, double y, double w, double h) const;
   void ApplyClip();
   void RenderLayer(TLayerImage& layer, int background);
+  bool TextImage(const std::string& text, int color, const TFontEntry& f, const TTextEntry& t,
+                 QPoint at);
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
   int DevicePen(double width) const;
   // An image side of at least 8 logical pixels, rounded to device pixels.
@@ -212,6 +215,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
+  std::map<TTextKey, QImage> textImages_;
+  size_t textImageBytes_ = 0;
   std::map<std::string, TLayerImage> layers_;
   int layerRenders_ = 0;
 };

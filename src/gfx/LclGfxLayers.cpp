@@ -46,7 +46,11 @@ class TLclGfx::TDrawingState {
 
 void TLclGfx::SetCaching(bool on) {
   caching_ = on;
-  if (!on) layers_.clear();
+  if (!on) {
+    layers_.clear();
+    textImages_.clear();
+    textImageBytes_ = 0;
+  }
 }
 
 void TLclGfx::Layer(const std::string& name, const TRectF& bounds, int background,
