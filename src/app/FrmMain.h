@@ -15,6 +15,7 @@ class QTimer;
 
 namespace pegloft {
 
+class TAccessView;
 class TCribController;
 class TLclGfx;
 class TLclScreen;
@@ -57,11 +58,15 @@ class TfrmMain final : public QWidget {
   // Paints and frame ticks so far: lets tests see that an idle window does nothing.
   std::int64_t PaintCount() const { return paints_; }
   std::int64_t TickCount() const { return ticks_; }
+  // What screen readers are shown; null once the window is being destroyed.
+  TAccessView* Access() const { return access_.get(); }
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab move the game's own focus: they reach keyPressEvent.
+  bool focusNextPrevChild(bool) override { return false; }
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -83,6 +88,7 @@ class TfrmMain final : public QWidget {
   QTimer* networkTimer_ = nullptr;
   std::unique_ptr<TLclScreen> screen_;  // the off-screen bitmap and the canvas backend
   std::unique_ptr<TCribController> controller_;
+  std::unique_ptr<TAccessView> access_;
   std::int64_t lastFrame_ = 0;
   int pendingTag_ = 0;
   std::string pendingPrompt_;
