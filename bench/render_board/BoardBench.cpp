@@ -1,8 +1,12 @@
 // The heaviest table the pegging board makes: four tracks to 121 with the
-// pegs far along, the show panel open and a peg gliding; and one frame of the
-// perfect-29 celebration over it. Painted through the real paint path: the
-// renderer on TLclGfx over a QImage with Qt's raster engine, anti-aliased,
-// at scale 1 and at scale 2 (a high-DPI screen: four times the pixels).
+// pegs far along, the show panel open and a peg gliding; the learning mode
+// telling the count, the skunk scene and the perfect-29 celebration over it.
+// Each frame is painted three ways through the real paint path (the renderer
+// on TLclGfx over a QImage with Qt's raster engine, anti-aliased): without
+// any kept layer, as before; as the window's frame timer paints it, only
+// what changed; and in full with the layers kept. At 1920 x 1080, at scale
+// 1 and at scale 2 (a high-DPI screen: four times the pixels). A table of
+// the medians, uncached beside cached, ends the run.
 //   --screenshot PATH  saves the table at 1100 x 760 first
 //   --celebration PATH saves a frame of the celebration at 1100 x 760
 //   --skunk PATH       saves the end of a double-skunked game, 4.2 s on
@@ -14,7 +18,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,6 +33,7 @@
 #include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 #include "gfx/LclGfx.h"
+#include "gfx/LclGfxScreen.h"
 
 namespace pegloft {
 namespace {
@@ -56,17 +63,39 @@ bool DriveToLateShow(TCribController& c, int seed) {
   return false;
 }
 
-enum TSceneKind { skTable, skBoardOnly, skCelebration };
+// The animated scenes of the table, each a clock stepped 16 ms a frame
+// (wrapping round) over the same worst table.
+enum TSceneKind {
+  skTable,        // the table standing still
+  skGlide,        // a peg gliding, the show panel open
+  skExplain,      // the learning mode telling the count, a peg gliding
+  skSkunk,        // the end of a double-skunked game: skunks, spray, bouncing text
+  skCelebration,  // the perfect-29 celebration over the table
+  skSceneCount
+};
+const char* const kSceneNames[] = {"table", "glide", "explain", "skunk", "celebration"};
+
+// How a frame is painted: as before, everything drawn afresh with no layer
+// kept (the reference); as the window's frame timer does it, repainting
+// only what changed; and all of the screen afresh with the layers kept (a
+// window exposed, or a change of everything).
+enum TPaintMode { pmUncached, pmFrame, pmFullCached, pmRecord, pmModeCount };
+const char* const kModeNames[] = {"uncached", "frame", "full-cached", "record"};
 
 struct TSurface {
   TCribController Controller;
-  TLclGfx Gfx;
+  TLclGfx Gfx;  // the reference: no layer is kept
+  TLclScreen Screen;
   QImage Bitmap;
-
   double Scale;
+  TSceneKind Kind = skTable;
+  int64_t Frame = 0;
 
-  TSurface(int w, int h, int scale = 1)
-      : Bitmap(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied), Scale(scale) {
+  TSurface(int w, int h, int scale = 1, TSceneKind kind = skTable)
+      : Bitmap(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied),
+        Scale(scale),
+        Kind(kind) {
+    Gfx.SetCaching(false);
     Controller.Resize(w, h);
     Controller.Start();
     for (int seed = 1; seed < 200; ++seed) {
@@ -85,55 +114,151 @@ struct TSurface {
     Controller.PerfectCards = {4, 17, 30, 49};
     Controller.PerfectStarter = 43;
     Controller.PerfectText = "You hold the best hand in cribbage!";
+    if (kind == skExplain) {
+      Controller.ConfigLearning = true;
+      Controller.PrepareExplain();
+    }
+    if (kind == skSkunk) {
+      g.Phase = phOver;
+      g.Winner = 0;
+      g.Scores = {121, 96, 58, 88};
+      Controller.Mode = mdOver;
+      Controller.ScoreAnimSide = -1;
+      Controller.OverStarted = true;
+      Controller.OverMs = 4200;
+    }
+    if (kind == skCelebration) Controller.PerfectMs = 3100;
+    Controller.BuildRegions();
   }
-  void Paint(TGfx& g, TSceneKind kind) {
+  // The scene's clocks at the next frame.
+  void Step() {
+    const double ms = 16.0 * Frame++;
+    switch (Kind) {
+      case skTable:
+        break;
+      case skGlide:
+        Controller.ScoreAnimMs = std::fmod(ms, 550);
+        break;
+      case skExplain:
+        Controller.ScoreAnimMs = std::fmod(ms, 550);
+        Controller.ExplainMs = std::fmod(ms, (Controller.Explain.Count + 1) * 950.0);
+        break;
+      case skSkunk:
+        Controller.OverMs = std::fmod(ms, 6000);
+        break;
+      case skCelebration:
+        Controller.PerfectMs = std::fmod(ms, 4000);
+        break;
+      case skSceneCount:
+        break;
+    }
+  }
+  void Paint(TGfx& g) {
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
     Gfx.SetCanvas(&canvas, Scale);
-    Controller.PerfectMs = kind == skCelebration ? 3100 : -1;
-    if (kind == skBoardOnly) {
-      g.FillRect(ColBackground, 0, 0, Controller.Layout.Width, Controller.Layout.Height);
-      DrawBoard(g, Controller, Controller.Layout);
-    } else {
-      DrawScreen(g, Controller);
-    }
+    DrawScreen(g, Controller);
     Gfx.SetCanvas(nullptr);
   }
-  void Paint(TSceneKind kind) { Paint(Gfx, kind); }
+  void Paint(TPaintMode mode) {
+    const QSize logical(Controller.Layout.Width, Controller.Layout.Height);
+    const auto draw = [this](TGfx& g) { DrawScreen(g, Controller); };
+    switch (mode) {
+      case pmUncached:
+        Paint(Gfx);
+        break;
+      case pmFrame:
+        // The frame timer asks what changed, then the paint repaints it.
+        Screen.Changed(logical, Scale, draw);
+        Screen.Paint(logical, Scale, draw);
+        break;
+      case pmFullCached:
+        Screen.Invalidate();
+        Screen.Paint(logical, Scale, draw);
+        break;
+      case pmRecord:
+        if (Screen.Image().isNull()) Screen.Paint(logical, Scale, draw);
+        Screen.Changed(logical, Scale, draw);
+        break;
+      case pmModeCount:
+        break;
+    }
+  }
+  const QImage& Image(TPaintMode mode) const {
+    return mode == pmUncached ? Bitmap : Screen.Image();
+  }
 };
 
-void BM_Paint(benchmark::State& state) {
+void BM_Frame(benchmark::State& state) {
   const auto kind = static_cast<TSceneKind>(state.range(0));
+  const auto mode = static_cast<TPaintMode>(state.range(4));
   TSurface s(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-             static_cast<int>(state.range(3)));
-  s.Paint(kind);  // fills the backend's caches, as the first paint on screen does
-  for (auto _ : state) {
-    s.Paint(kind);
-    benchmark::DoNotOptimize(s.Bitmap.constBits());
+             static_cast<int>(state.range(3)), kind);
+  // A full cycle of the clocks first: card faces, glyphs and layers made.
+  for (int i = 0; i < 400; ++i) {
+    s.Step();
+    s.Paint(mode);
   }
+  for (auto _ : state) {
+    s.Step();
+    s.Paint(mode);
+    benchmark::DoNotOptimize(s.Image(mode).constBits());
+  }
+  state.SetLabel(std::string(kSceneNames[kind]) + " " + kModeNames[mode]);
+  state.counters["layers_drawn"] = s.Screen.Gfx().LayerRenders();
 }
 
 void Scenes(benchmark::internal::Benchmark* b) {
-  for (int kind : {skTable, skBoardOnly, skCelebration}) {
+  for (int kind = 0; kind < skSceneCount; ++kind) {
     for (int scale : {1, 2}) {
-      b->Args({kind, 1100, 760, scale});
-      b->Args({kind, 1920, 1080, scale});
+      for (int mode = 0; mode < pmModeCount; ++mode) b->Args({kind, 1920, 1080, scale, mode});
     }
   }
-  b->ArgNames({"scene", "w", "h", "scale"});
+  b->ArgNames({"scene", "w", "h", "scale", "mode"});
   b->Unit(benchmark::kMillisecond);
   b->Repetitions(7);
   b->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_Paint)->Apply(Scenes);
+BENCHMARK(BM_Frame)->Apply(Scenes);
+
+// The medians again at the end, a row per scene and scale with the uncached
+// paint beside the cached ones, and their ratio.
+class TTableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.aggregate_name != "median") continue;
+      const std::string name = r.benchmark_name();
+      int scene = 0, scale = 0, mode = 0;
+      if (std::sscanf(name.c_str(), "BM_Frame/scene:%d/w:%*d/h:%*d/scale:%d/mode:%d", &scene,
+                      &scale, &mode) != 3)
+        continue;
+      medians_[{scene, scale}][mode] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nMedian wall ms per frame at 1920 x 1080 (cached / uncached in brackets):\n");
+    std::printf("%-12s %5s %9s %9s %13s\n", "scene", "scale", "uncached", "frame", "full cached");
+    for (const auto& [key, ms] : medians_) {
+      const double ref = ms[pmUncached];
+      std::printf("%-12s %5d %9.2f %9.2f (%.2f) %6.2f (%.2f)\n", kSceneNames[key.first], key.second,
+                  ref, ms[pmFrame], ms[pmFrame] / ref, ms[pmFullCached], ms[pmFullCached] / ref);
+    }
+  }
+
+ private:
+  std::map<std::pair<int, int>, std::array<double, pmModeCount>> medians_;
+};
 
 // Forwards every call to the real backend and adds up the time each kind of
 // operation takes, to see where a frame goes.
 class TTimingGfx final : public TGfx {
  public:
-  explicit TTimingGfx(TGfx& inner) : inner_(inner) {}
+  explicit TTimingGfx(TLclGfx& inner) : inner_(inner) {}
   std::map<std::string, std::pair<double, int>> Spent;  // name -> (ms, calls)
 
   void FillRect(int c, double x, double y, double w, double h) override {
@@ -182,6 +307,11 @@ class TTimingGfx final : public TGfx {
   void ResetClip() override {
     Time("ResetClip", [&] { inner_.ResetClip(); });
   }
+  // A kept layer counts as one call; drawn afresh, its calls count apart.
+  void Layer(const std::string& name, const TRectF& b, int bg, const TDraw& draw) override {
+    if (!inner_.Caching()) return TGfx::Layer(name, b, bg, draw);
+    Time("Layer (kept)", [&] { inner_.Layer(name, b, bg, draw); });
+  }
 
  private:
   template <class F>
@@ -193,22 +323,25 @@ class TTimingGfx final : public TGfx {
     slot.first += std::chrono::duration<double, std::milli>(t1 - t0).count();
     slot.second += 1;
   }
-  TGfx& inner_;
+  TLclGfx& inner_;
 };
 
 void PrintBreakdown() {
   for (auto [w, h, scale] :
-       {std::tuple{1100, 760, 1}, std::tuple{1920, 1080, 1}, std::tuple{1100, 760, 2}}) {
-    for (TSceneKind kind : {skTable, skCelebration}) {
-      TSurface s(w, h, scale);
-      s.Paint(kind);
+       {std::tuple{1100, 760, 1}, std::tuple{1920, 1080, 1}, std::tuple{1920, 1080, 2}}) {
+    for (auto [kind, caching] : {std::pair{skTable, false}, std::pair{skCelebration, false},
+                                 std::pair{skCelebration, true}}) {
+      TSurface s(w, h, scale, kind);
+      s.Gfx.SetCaching(caching);
+      s.Paint(s.Gfx);
       constexpr int kFrames = 50;
       TTimingGfx timing(s.Gfx);
-      for (int i = 0; i < kFrames; ++i) s.Paint(timing, kind);
+      for (int i = 0; i < kFrames; ++i) s.Paint(timing);
       double total = 0;
       for (const auto& [name, spent] : timing.Spent) total += spent.first;
-      std::printf("%s at %dx%d, scale %d: %.3f ms per frame in drawing calls\n",
-                  kind == skTable ? "Worst table" : "Celebration", w, h, scale, total / kFrames);
+      std::printf("%s%s at %dx%d, scale %d: %.3f ms per frame in drawing calls\n",
+                  kind == skTable ? "Worst table" : "Celebration", caching ? ", layers kept" : "",
+                  w, h, scale, total / kFrames);
       std::vector<std::pair<double, std::string>> rows;
       for (const auto& [name, spent] : timing.Spent) rows.push_back({spent.first, name});
       std::sort(rows.rbegin(), rows.rend());
@@ -223,16 +356,8 @@ void PrintBreakdown() {
 
 // The same table once the game is over with the last side under 61.
 void SaveSkunk(const char* path) {
-  TSurface s(1100, 760);
-  TCribGame& g = *s.Controller.Game;
-  g.Phase = phOver;
-  g.Winner = 0;
-  g.Scores = {121, 96, 58, 88};
-  s.Controller.Mode = mdOver;
-  s.Controller.ScoreAnimSide = -1;
-  s.Controller.OverStarted = true;
-  s.Controller.OverMs = 4200;
-  s.Paint(skTable);
+  TSurface s(1100, 760, 1, skSkunk);
+  s.Paint(s.Gfx);
   if (!s.Bitmap.save(QString::fromLocal8Bit(path)))
     std::fprintf(stderr, "could not write %s\n", path);
 }
@@ -248,8 +373,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const bool table = std::strcmp(argv[i], "--screenshot") == 0;
     if ((table || std::strcmp(argv[i], "--celebration") == 0) && i + 1 < argc) {
-      pegloft::TSurface s(1100, 760);
-      s.Paint(table ? pegloft::skTable : pegloft::skCelebration);
+      pegloft::TSurface s(1100, 760, 1, table ? pegloft::skTable : pegloft::skCelebration);
+      s.Paint(s.Gfx);
       if (!s.Bitmap.save(QString::fromLocal8Bit(argv[i + 1])))
         std::fprintf(stderr, "could not write %s\n", argv[i + 1]);
     }
@@ -257,7 +382,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--breakdown") == 0) pegloft::PrintBreakdown();
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  pegloft::TTableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

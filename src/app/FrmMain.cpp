@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
+#include "gfx/LclGfxScreen.h"
 #include "net/WsLink.h"
 #include "sound/CribSound.h"
 
@@ -69,8 +71,8 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
-  if (OnPaint) OnPaint();
+void TPaintBox::paintEvent(QPaintEvent* event) {
+  if (OnPaint) OnPaint(event->region());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
@@ -94,8 +96,7 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::FormCreate() {
   setWindowTitle(QStringLiteral("Pegloft"));
-  bitmap_ = std::make_unique<QImage>();
-  gfx_ = std::make_unique<TLclGfx>();
+  screen_ = std::make_unique<TLclScreen>();
   frameTimer_ = new QTimer(this);
   frameTimer_->setInterval(FrameInterval);
   connect(frameTimer_, &QTimer::timeout, this, [this] { FrameTick(); });
@@ -108,7 +109,7 @@ void TfrmMain::FormCreate() {
   QAccessible::installFactory(AccessibleFactory);
   access_ = std::make_unique<TAccessView>(*this, *controller_);
   InstallCallbacks();
-  pbTable_->OnPaint = [this] { PaintTable(); };
+  pbTable_->OnPaint = [this](const QRegion& exposed) { PaintTable(exposed); };
   pbTable_->OnLeftDown = [this](int x, int y) { controller_->Click(x, y); };
   controller_->Resize(pbTable_->width(), pbTable_->height());
   controller_->Start();
@@ -123,8 +124,7 @@ void TfrmMain::FormDestroy() {
   pbTable_->OnLeftDown = nullptr;
   access_.reset();
   controller_.reset();
-  gfx_.reset();
-  bitmap_.reset();
+  screen_.reset();
 }
 
 void TfrmMain::LoadIcon() {
@@ -168,21 +168,38 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
   if (controller_) controller_->Resize(pbTable_->width(), pbTable_->height());
 }
 
-void TfrmMain::PaintTable() {
-  // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
-  // window at a scale of 2), so nothing is stretched on the way to the screen.
+const QImage& TfrmMain::Bitmap() const { return screen_->Image(); }
+
+// The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
+// window at a scale of 2), so nothing is stretched on the way to the screen.
+// Only the part that changed since the last paint is drawn afresh, and only
+// the exposed part is copied to the screen; what changed outside it follows
+// in the next paint.
+void TfrmMain::PaintTable(const QRegion& exposed) {
   const qreal ratio = pbTable_->devicePixelRatio();
-  const QSize size(static_cast<int>(std::ceil(pbTable_->width() * ratio)),
-                   static_cast<int>(std::ceil(pbTable_->height() * ratio)));
-  if (bitmap_->size() != size || bitmap_->devicePixelRatio() != ratio) {
-    *bitmap_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    bitmap_->setDevicePixelRatio(ratio);
-  }
-  PaintScreen(*bitmap_, *gfx_, *controller_);
+  lastRepaint_ =
+      screen_->Paint(pbTable_->size(), ratio, [this](TGfx& g) { DrawScreen(g, *controller_); });
+  const QImage& bitmap = screen_->Image();
   QPainter box(pbTable_);
-  box.drawImage(0, 0, *bitmap_);
+  for (const QRect& r : exposed) {
+    box.drawImage(QPointF(r.topLeft()), bitmap,
+                  QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+  }
   ++paints_;
+  const QRegion late = lastRepaint_ - exposed;
+  if (!late.isEmpty()) pbTable_->update(late);
   if (OnPainted) OnPainted();
+}
+
+void TfrmMain::Refresh() {
+  const QRegion changed = screen_->Changed(pbTable_->size(), pbTable_->devicePixelRatio(),
+                                           [this](TGfx& g) { DrawScreen(g, *controller_); });
+  if (!changed.isEmpty()) pbTable_->update(changed);
+}
+
+void TfrmMain::RepaintAll() {
+  screen_->Invalidate();
+  pbTable_->repaint();
 }
 
 bool TfrmMain::FrameTimerActive() const { return frameTimer_->isActive(); }
@@ -194,7 +211,7 @@ void TfrmMain::FrameTick() {
   controller_->Tick(static_cast<std::int32_t>(now - lastFrame_));
   lastFrame_ = now;
   if (!controller_->IsAnimating()) frameTimer_->stop();
-  pbTable_->update();
+  Refresh();
 }
 
 void TfrmMain::NetworkPoll() {
@@ -209,7 +226,7 @@ void TfrmMain::ControllerChanged() {
     lastFrame_ = NowMs();
     frameTimer_->start();
   }
-  pbTable_->update();
+  Refresh();
 }
 
 void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& defaultText) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -17,12 +18,13 @@ namespace pegloft {
 class TAccessView;
 class TCribController;
 class TLclGfx;
+class TLclScreen;
 
 // The paint surface that fills the window's client area.
 class TPaintBox final : public QWidget {
  public:
   explicit TPaintBox(QWidget* parent);
-  std::function<void()> OnPaint;
+  std::function<void(const QRegion& exposed)> OnPaint;
   std::function<void(int x, int y)> OnLeftDown;
 
  protected:
@@ -45,7 +47,12 @@ class TfrmMain final : public QWidget {
   TCribController& Controller() { return *controller_; }
   TPaintBox& PaintBox() { return *pbTable_; }
   // The last painted screen, in device pixels with the screen's pixel ratio.
-  const QImage& Bitmap() const { return *bitmap_; }
+  const QImage& Bitmap() const;
+  // The part of the screen the last paint drew afresh, in logical pixels:
+  // while something moves, only what changed since the frame before.
+  const QRegion& LastRepaint() const { return lastRepaint_; }
+  // Paints the whole screen afresh now (the benchmarks' full frame).
+  void RepaintAll();
   bool FrameTimerActive() const;
   bool NetworkTimerActive() const;
   // Paints and frame ticks so far: lets tests see that an idle window does nothing.
@@ -67,7 +74,9 @@ class TfrmMain final : public QWidget {
   void FormDestroy();
   void LoadIcon();
   void InstallCallbacks();
-  void PaintTable();
+  void PaintTable(const QRegion& exposed);
+  // Asks for a repaint of the part of the screen that differs from the last paint.
+  void Refresh();
   void FrameTick();
   void NetworkPoll();
   void ControllerChanged();
@@ -77,8 +86,7 @@ class TfrmMain final : public QWidget {
   TPaintBox* pbTable_ = nullptr;  // owned by Qt as a child
   QTimer* frameTimer_ = nullptr;  // children too: they go with the window
   QTimer* networkTimer_ = nullptr;
-  std::unique_ptr<QImage> bitmap_;
-  std::unique_ptr<TLclGfx> gfx_;
+  std::unique_ptr<TLclScreen> screen_;  // the off-screen bitmap and the canvas backend
   std::unique_ptr<TCribController> controller_;
   std::unique_ptr<TAccessView> access_;
   std::int64_t lastFrame_ = 0;
@@ -88,6 +96,7 @@ class TfrmMain final : public QWidget {
   bool questionQueued_ = false;
   std::int64_t paints_ = 0;
   std::int64_t ticks_ = 0;
+  QRegion lastRepaint_;
 };
 
 // One paint of the controller's screen into bitmap through gfx, anti-aliased:

@@ -2,6 +2,7 @@
 // records and colour helpers. No toolkit here: tests record calls instead.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,19 @@ class TGfx {
   virtual void DrawPicture(int picture, double x, double y, double w, double h) = 0;
   virtual void SetClip(double x, double y, double w, double h) = 0;
   virtual void ResetClip() = 0;
+
+  using TDraw = std::function<void(TGfx&)>;
+  // A part of the screen that stays the same from frame to frame: what draw
+  // draws, all inside bounds, where until now only the plain background
+  // colour shows. A backend may keep it as an image, named by name and keyed
+  // by every call draw makes (and the size it has on the screen), and copy
+  // that while the calls stay the same; drawing it directly, as here, gives
+  // the same pixels.
+  virtual void Layer(const std::string& name, const TRectF& bounds, int background,
+                     const TDraw& draw) {
+    (void)name, (void)bounds, (void)background;
+    draw(*this);
+  }
 };
 
 inline TPointF PointF(double x, double y) { return {x, y}; }

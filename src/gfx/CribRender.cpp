@@ -304,7 +304,9 @@ void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.DrawText(c.Notice, ColRed, taCenter, false, layout.Width / 2.0, 0.045 * layout.Height, 13);
 }
 
-void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+namespace {
+
+void DrawTableParts(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.FillRect(ColBackground, 0, 0, layout.Width, layout.Height);
   DrawBoard(g, c, layout);
   DrawPlayArea(g, c, layout);
@@ -317,7 +319,19 @@ void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   DrawChat(g, c, layout);
   DrawRegions(g, c, true);
   DrawChatDot(g, c, layout);
-  if (c.PerfectMs >= 0) DrawPerfectHand(g, c, layout);
+}
+
+}  // namespace
+
+void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (c.PerfectMs < 0) return DrawTableParts(g, c, layout);
+  // Under the celebration the table stands still: kept, veiled, as one layer.
+  const TRectF all = RectF(0, 0, layout.Width, layout.Height);
+  g.Layer("veiled table", all, ColBackground, [&](TGfx& table) {
+    DrawTableParts(table, c, layout);
+    DrawPerfectVeil(table, layout);
+  });
+  DrawPerfectScene(g, c, layout);
 }
 
 void DrawScreen(TGfx& g, const TCribController& c) {

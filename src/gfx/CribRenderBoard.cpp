@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/CribRenderParts.h"
 #include "rules/Crib.h"
 #include "rules/CribBoard.h"
@@ -48,6 +49,9 @@ struct TBoardGeo {
   double rh = 0;  // track height in pixels
 };
 
+// The top of track k's band; the band is rh tall.
+double TrackTop(const TBoardGeo& b, int k) { return b.B.Y + 0.03 * b.B.H + k * b.rh; }
+
 int RingColor(int j, int t) {
   if (j == SkunkLine(t) || j == DoubleSkunkLine(t)) return kRingRed;
   if (j == 0 || j == t) return kRingGold;
@@ -76,7 +80,11 @@ void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const TPt lp = TrackLabelPos(k, b.n);
   const TPointF l = BoardToScreen(b.B, lp.X, lp.Y);
   const double room = 0.165 * b.B.W;
-  g.SetClip(b.B.X + 4, l.Y - 20, room - 4, 40);
+  // The label keeps to its own track's band (narrower than 40 px only on a
+  // very small board), so it can be drawn after all the tracks.
+  const double top = std::max(l.Y - 20, TrackTop(b, k));
+  const double bottom = std::min(l.Y + 20, TrackTop(b, k) + b.rh);
+  g.SetClip(b.B.X + 4, top, room - 4, bottom - top);
   // On a board narrower than 750 px the label's place would reach onto the
   // stripe: it starts clear of it, and names fit what is left of the clip.
   const double x = std::max(l.X, b.B.X + kStripeX + kStripeW + 4);
@@ -122,9 +130,9 @@ void DrawPegs(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   g.StrokeCircle(kPegOutline, front.X, front.Y, b.pr, 1.5);
 }
 
-void DrawTrack(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
+void DrawTrack(TGfx& g, const TBoardGeo& b, int k) {
   const TRectF& B = b.B;
-  const double ty = B.Y + 0.03 * B.H + k * b.rh;
+  const double ty = TrackTop(b, k);
   g.FillRoundRect(kBoardDark, B.X + 12, ty + 2, B.W - 24, b.rh - 4, 14);
   const TRectF bed = RectF(B.X + 13.5, ty + 3.5, B.W - 27, b.rh - 7);
   g.FillRoundRect(kTrackBed, bed.X, bed.Y, bed.W, bed.H, 12.5);
@@ -136,9 +144,18 @@ void DrawTrack(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
              HoleScreen(B, k, b.n, b.t, f), HoleScreen(B, k, b.n, b.t, b.t), 2.6 * b.hr,
              B.X + B.W - 16);
   DrawHoles(g, b, k);
-  DrawLabel(g, c, b, k);
   if (k == 0) DrawSkunkMarks(g, b);
-  DrawPegs(g, c, b, k);
+}
+
+// What changes only with the size and the kind of game: the wood, the
+// tracks, their holes and the skunk marks.
+void DrawBoardFace(TGfx& g, const TBoardGeo& b) {
+  const TRectF& B = b.B;
+  g.FillRoundRect(kBoardDark, B.X, B.Y, B.W, B.H, 22);
+  g.FillRoundRect(kBoardWood, B.X + 2.5, B.Y + 2.5, B.W - 5, B.H - 5, 20);
+  g.StrokeRoundRect(kBoardLight, B.X + 3.5, B.Y + 3.5, B.W - 7, B.H - 7, 19, 1.5);
+  DrawWoodGrain(g, B, 22);
+  for (int k = 0; k < b.n; ++k) DrawTrack(g, b, k);
 }
 
 // A filled ellipse as the 28-point polygon every skunk part is made of.
@@ -266,12 +283,11 @@ void DrawBoard(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   b.pr = std::max(6 * u, 3.5);
   b.rh = 970.0 / b.n / 1000 * b.B.H;
 
-  const TRectF& B = b.B;
-  g.FillRoundRect(kBoardDark, B.X, B.Y, B.W, B.H, 22);
-  g.FillRoundRect(kBoardWood, B.X + 2.5, B.Y + 2.5, B.W - 5, B.H - 5, 20);
-  g.StrokeRoundRect(kBoardLight, B.X + 3.5, B.Y + 3.5, B.W - 7, B.H - 7, 19, 1.5);
-  DrawWoodGrain(g, B, 22);
-  for (int k = 0; k < b.n; ++k) DrawTrack(g, c, b, k);
+  // The face is kept as a layer; the labels (scores, the dealer) and the
+  // pegs change over it. Each stays inside its own track.
+  g.Layer("board", b.B, ColBackground, [&](TGfx& face) { DrawBoardFace(face, b); });
+  for (int k = 0; k < b.n; ++k) DrawLabel(g, c, b, k);
+  for (int k = 0; k < b.n; ++k) DrawPegs(g, c, b, k);
 }
 
 }  // namespace pegloft

@@ -128,6 +128,16 @@ double Hash01(int n) {
 
 void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   if (c.PerfectMs < 0) return;
+  DrawPerfectVeil(g, layout);
+  DrawPerfectScene(g, c, layout);
+}
+
+void DrawPerfectVeil(TGfx& g, const TCribLayout& layout) {
+  g.FillRectAlpha(kNight, 0, 0, layout.Width, layout.Height, 0.9);
+}
+
+void DrawPerfectScene(TGfx& g, const TCribController& c, const TCribLayout& layout) {
+  if (c.PerfectMs < 0) return;
   TFrame f;
   f.t = c.PerfectMs / 1000;
   f.W = layout.Width;
@@ -135,7 +145,6 @@ void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layou
   f.s = std::max(std::min(f.W, f.H) / 600, 0.5);
   f.cx = f.W / 2;
   f.cy = 0.4 * f.H;
-  g.FillRectAlpha(kNight, 0, 0, f.W, f.H, 0.9);
   DrawRays(g, f);
   DrawFireworks(g, f);
   DrawConfetti(g, f);

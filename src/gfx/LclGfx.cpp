@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,12 @@ constexpr int kMaxLineStampArea = 64 * 64;
 constexpr int kMaxPolygonStampArea = kMaxStampSide * kMaxStampSide;
 constexpr size_t kMaxStampBytes = 16u << 20;
 constexpr size_t kMaxTexts = 4096;
+// Qt draws glyphs up to this many pixels from its glyph cache; larger ones
+// it fills as paths on every call (about 1 ms for a line of the
+// celebration's title), so those lines are kept as images. (Raising Qt's
+// own limit makes it draw nothing there.)
+constexpr int kMaxCachedGlyph = 64;
+constexpr size_t kMaxTextImageBytes = 32u << 20;
 
 int Px(double v) {
   if (std::isnan(v)) return -kCoordLimit;
@@ -107,6 +114,38 @@ void TLclGfx::SetCanvas(QPainter* canvas, double scale) {
   canvas_ = canvas;
   canvasFont_ = nullptr;
   scale_ = SaneScale(scale);
+  origin_ = QPoint();
+  clip_.reset();
+  baseClip_.reset();
+}
+
+void TLclGfx::SetBaseClip(const QRect& r) {
+  if (r.isNull())
+    baseClip_.reset();
+  else
+    baseClip_ = r;
+  clip_.reset();
+  ApplyClip();
+}
+
+void TLclGfx::ApplyClip() {
+  if (!canvas_) return;
+  if (clip_)
+    canvas_->setClipRect(*clip_);
+  else if (baseClip_)
+    canvas_->setClipRect(*baseClip_);
+  else
+    canvas_->setClipping(false);
+}
+
+// Rounded on the screen's device pixels, then moved onto the canvas: every
+// call lands on the same pixels whichever image it is drawn on.
+QPoint TLclGfx::DevicePoint(double x, double y) const {
+  return QPoint(Px(Dev(x)), Px(Dev(y))) - origin_;
+}
+
+QRect TLclGfx::DeviceRect(double x, double y, double w, double h) const {
+  return PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)).translated(-origin_);
 }
 
 // Pens are rounded in logical pixels first, as at scale 1, so a scaled paint
@@ -121,13 +160,13 @@ int TLclGfx::DeviceSide(double side) const {
 
 void TLclGfx::FillRect(int color, double x, double y, double w, double h) {
   if (!canvas_) return;
-  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)), ToColor(color));
+  canvas_->fillRect(DeviceRect(x, y, w, h), ToColor(color));
 }
 
 void TLclGfx::FillRectAlpha(int color, double x, double y, double w, double h, double alpha) {
   if (!canvas_ || !(alpha > 0.004)) return;
   if (alpha >= 0.996) return FillRect(color, x, y, w, h);
-  canvas_->fillRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)),
+  canvas_->fillRect(DeviceRect(x, y, w, h),
                     ToColor(color, static_cast<int>(RoundEven(alpha * 255))));
 }
 
@@ -211,19 +250,24 @@ QPolygonF ClipSlab(const QPolygonF& in, double lo, double hi, bool alongY) {
 // tenth; band edges lie on pixel rows, so edge pixels differ by at most a
 // couple of levels. The outline is traced once over the polygon cut to the
 // surface: the cut edges run off the surface, the visible ones are unchanged.
-void FillLargePolygon(QPainter& p, const QPolygonF& poly, const QColor& color) {
+// Bands start at whole multiples of kBand rows of the screen (the canvas's
+// row 0 is row originY there), so a polygon is cut alike on any image.
+void FillLargePolygon(QPainter& p, const QPolygonF& poly, const QColor& color, int originY) {
   constexpr int kBand = 32;
   constexpr int kMargin = 4;  // the cut edges stay off the surface
   const int w = p.device()->width(), h = p.device()->height();
   const QPolygonF across = ClipSlab(poly, -kMargin, w + kMargin, false);
   if (across.size() < 3) return;
   const QRectF box = across.boundingRect();
-  const int top = static_cast<int>(std::max<double>(-kMargin, std::floor(box.top())));
+  const int visibleTop = static_cast<int>(std::max<double>(-kMargin, std::floor(box.top())));
+  const int top =
+      static_cast<int>(std::floor((visibleTop + originY) / double(kBand))) * kBand - originY;
   const int bottom = static_cast<int>(std::min<double>(h + kMargin, std::ceil(box.bottom())));
   p.setPen(Qt::NoPen);
   p.setBrush(color);
   for (int y = top; y < bottom; y += kBand) {
-    const QPolygonF band = ClipSlab(across, y, std::min(y + kBand, bottom), true);
+    const QPolygonF band =
+        ClipSlab(across, std::max(y, visibleTop), std::min(y + kBand, bottom), true);
     if (band.size() >= 3) p.drawPolygon(band);
   }
   const QPolygonF visible = ClipSlab(across, -kMargin, h + kMargin, true);
@@ -269,7 +313,7 @@ void TLclGfx::Shape(const TShapeKey& key, QPoint at) {
 }
 
 void TLclGfx::RoundRect(int color, double x, double y, double w, double h, double radius, int pen) {
-  const QRect box = PixelRect(Dev(x), Dev(y), Dev(w), Dev(h));
+  const QRect box = DeviceRect(x, y, w, h);
   const int corner =
       std::clamp(Px(Dev(radius) * 2), 0, std::max(0, std::min(box.width(), box.height())));
   if (corner == 0 && pen == 0) return canvas_->fillRect(box, ToColor(color));
@@ -292,7 +336,7 @@ void TLclGfx::Ellipse(int color, double cx, double cy, double r, int pen) {
   const int edge = RoundWithin(scale_, 1, 8);
   Shape(
       {shEllipse, color & 0xFFFFFF, Px(Dev(cx + r)) + edge - l, Px(Dev(cy + r)) + edge - t, 0, pen},
-      QPoint(l, t));
+      QPoint(l, t) - origin_);
 }
 
 void TLclGfx::FillCircle(int color, double cx, double cy, double r) {
@@ -310,7 +354,8 @@ void TLclGfx::StrokeCircle(int color, double cx, double cy, double r, double wid
 void TLclGfx::DrawLine(int color, double x1, double y1, double x2, double y2, double width) {
   if (!canvas_) return;
   const int pen = DevicePen(width);
-  const int ax = Px(Dev(x1)), ay = Px(Dev(y1)), bx = Px(Dev(x2)), by = Px(Dev(y2));
+  const QPoint a = DevicePoint(x1, y1), b = DevicePoint(x2, y2);
+  const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
   const QColor c = ToColor(color);
   const int back = pen / 2;  // from the line's centre to the body's top or left edge
   if (pen == 1 && (ax == bx || ay == by)) {
@@ -378,14 +423,14 @@ void TLclGfx::FillPolygon(const TPointFArray& points, int color) {
   if (!canvas_ || points.empty()) return;
   QPolygon pts;
   pts.reserve(static_cast<int>(points.size()));
-  for (const TPointF& p : points) pts << QPoint(Px(Dev(p.X)), Px(Dev(p.Y)));
+  for (const TPointF& p : points) pts << DevicePoint(p.X, p.Y);
   constexpr int kPad = 2;  // room for the outline's bevelled corners
   const QRect bounds = pts.boundingRect().adjusted(-kPad, -kPad, kPad, kPad);
   const bool stampable =
       pts.size() <= static_cast<int>(kMaxStampPoints) &&
       static_cast<int64_t>(bounds.width()) * bounds.height() <= kMaxPolygonStampArea;
   if (!stampable && canvas_->testRenderHint(QPainter::Antialiasing)) {
-    return FillLargePolygon(*canvas_, PixelCentres(pts, QPoint(0, 0)), ToColor(color));
+    return FillLargePolygon(*canvas_, PixelCentres(pts, QPoint(0, 0)), ToColor(color), origin_.y());
   }
   const TPaintAt paint = [&](QPainter& p, QPoint shift) {
     p.setPen(QPen(ToColor(color), 1));
@@ -433,13 +478,76 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
   double left = Dev(x);
   if (align == taCenter) left -= t.width * 0.5;
   if (align == taRight) left -= t.width;
+  // Static text is placed by the top of its line, where DrawText's Y is the middle.
+  const QPoint at = QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)) - origin_;
+  if (f.font.pixelSize() > kMaxCachedGlyph && TextImage(text, color, f, t, at)) return;
   if (canvasFont_ != &f.font) {
     canvas_->setFont(f.font);
     canvasFont_ = &f.font;
   }
   canvas_->setPen(ToColor(color));
-  // Static text is placed by the top of its line, where DrawText's Y is the middle.
-  canvas_->drawStaticText(QPoint(Px(left), Px(Dev(y) - f.textHeight * 0.5)), t.text);
+  canvas_->drawStaticText(at, t.text);
+}
+
+namespace {
+
+// A line of text filled as its glyphs' outlines, placed by the font's
+// advances from origin (on the baseline), on a transparent image of size.
+// Qt reads an outline from a font file shared by every size, and the
+// outline comes out up to 1/64 pixel apart depending on which size drew
+// last (seen with Qt 6.4): rendering the glyph at its own size first puts
+// the file in that size, so every backend, whenever it draws the line,
+// gets the same pixels.
+QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string& text,
+                 const QColor& color) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUtf8(text));
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+  QPainterPath path;
+  QPointF pen(origin);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    (void)raw.alphaMapForGlyph(glyphs[i]);
+    path.addPath(raw.pathForGlyph(glyphs[i]).translated(pen));
+    pen += advances.value(i);
+  }
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawPath(path);
+  return img;
+}
+
+}  // namespace
+
+// A line of large text drawn on an image of its own, once per text, font
+// and colour, then copied: at any size and on any canvas the same pixels.
+// With caching off the image is made afresh each time, as the reference.
+// False when the line is too large for an image.
+bool TLclGfx::TextImage(const std::string& text, int color, const TFontEntry& f,
+                        const TTextEntry& t, QPoint at) {
+  const int pad = f.font.pixelSize() / 4 + 2;  // glyphs reach past their advance
+  const QSize size(t.width + 2 * pad, f.metrics.height() + 2 * pad);
+  if (size.width() > kMaxImageSide || size.height() > kMaxImageSide) return false;
+  const TTextKey key{text, f.font.pixelSize(), f.font.bold(), color & 0xFFFFFF};
+  auto it = textImages_.find(key);
+  QImage fresh;
+  if (it == textImages_.end()) {
+    fresh = LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text, ToColor(color));
+    const size_t bytes = static_cast<size_t>(fresh.sizeInBytes());
+    if (caching_) {
+      if (textImageBytes_ + bytes > kMaxTextImageBytes) {
+        textImages_.clear();
+        textImageBytes_ = 0;
+      }
+      textImageBytes_ += bytes;
+      it = textImages_.emplace(key, std::move(fresh)).first;
+    }
+  }
+  canvas_->drawImage(at - QPoint(pad, pad), it != textImages_.end() ? it->second : fresh);
+  return true;
 }
 
 // Measured in the device font that draws it, given back in logical pixels.
@@ -485,7 +593,7 @@ void TLclGfx::Placeholder(int x, int y, int w, int h) {
 void TLclGfx::DrawCard(int card, double x, double y, double w, double h) {
   if (!canvas_ || card < 0 || card > 51) return;
   const int iw = DeviceSide(w), ih = DeviceSide(h);
-  const QPoint at(Px(Dev(x)), Px(Dev(y)));
+  const QPoint at = DevicePoint(x, y);
   if (const QImage* face = ScaledCard(card, iw, ih)) {
     canvas_->drawImage(at, *face);
   } else {
@@ -509,16 +617,19 @@ const QImage* TLclGfx::ScaledPicture(int picture, int w, int h) {
 void TLclGfx::DrawPicture(int picture, double x, double y, double w, double h) {
   if (!canvas_ || picture < 0 || picture >= PictureCount) return;
   if (const QImage* img = ScaledPicture(picture, DeviceSide(w), DeviceSide(h))) {
-    canvas_->drawImage(QPoint(Px(Dev(x)), Px(Dev(y))), *img);
+    canvas_->drawImage(DevicePoint(x, y), *img);
   }
 }
 
 void TLclGfx::SetClip(double x, double y, double w, double h) {
-  if (canvas_) canvas_->setClipRect(PixelRect(Dev(x), Dev(y), Dev(w), Dev(h)));
+  const QRect r = DeviceRect(x, y, w, h);
+  clip_ = baseClip_ ? r & *baseClip_ : r;
+  ApplyClip();
 }
 
 void TLclGfx::ResetClip() {
-  if (canvas_) canvas_->setClipping(false);
+  clip_.reset();
+  ApplyClip();
 }
 
 std::vector<QSize> TLclGfx::CardSizes() const {

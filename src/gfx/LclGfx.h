@@ -13,11 +13,13 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "gfx/CribGfx.h"
+#include "gfx/CribGfxList.h"
 
 class QPainter;
 
@@ -38,7 +40,13 @@ std::string PictureResourceName(int picture);
 // width run through pixel centres, even ones along pixel edges, with round
 // ends; a negative size covers nothing; a card face that cannot be loaded
 // is drawn as a plain outlined card rather than failing the paint.
-class TLclGfx final : public TGfx {
+//
+// Layers (TGfx::Layer) are kept as images, one per name, and copied while
+// their calls stay the same; with caching off they are drawn afresh on every
+// call, which gives the same pixels. Lines of text larger than Qt's glyph
+// cache takes are kept as images by text, size and colour, under the same
+// switch.
+class TLclGfx final : public TGfx, public TLayerTarget {
  public:
   // Scaled card faces are kept for this many sizes at once (hand, played
   // cards, starter and one spare), dropping the least recently used size.
@@ -64,6 +72,15 @@ class TLclGfx final : public TGfx {
   void SetCanvas(QPainter* canvas, double scale = 1);
   QPainter* Canvas() const { return canvas_; }
   double Scale() const { return scale_; }
+  // Confines everything drawn from now on to r (device pixels of the
+  // canvas), under any clip the caller sets; a null QRect lifts it. A frame
+  // that repaints part of the screen draws through it.
+  void SetBaseClip(const QRect& r);
+
+  // Layers kept between paints (on by default); off, every paint draws them
+  // afresh, as a reference for the cached paint.
+  void SetCaching(bool on);
+  bool Caching() const { return caching_; }
 
   void FillRect(int color, double x, double y, double w, double h) override;
   void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) override;
@@ -81,6 +98,9 @@ class TLclGfx final : public TGfx {
   void DrawPicture(int picture, double x, double y, double w, double h) override;
   void SetClip(double x, double y, double w, double h) override;
   void ResetClip() override;
+  void Layer(const std::string& name, const TRectF& bounds, int background,
+             const TDraw& draw) override;
+  void DrawLayer(const TGfxList& list, size_t at) override;
 
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
@@ -88,6 +108,9 @@ class TLclGfx final : public TGfx {
   // Device sizes that currently hold scaled cards, most recently used first.
   std::vector<QSize> CardSizes() const;
   bool HasScaledCard(int card, int w, int h) const;
+  // Layer images drawn afresh so far, and those kept now.
+  int LayerRenders() const { return layerRenders_; }
+  int LayerCount() const { return static_cast<int>(layers_.size()); }
 
  private:
   struct TCardSet {
@@ -124,9 +147,34 @@ class TLclGfx final : public TGfx {
   struct TShapeHash {
     size_t operator()(const TShapeKey& k) const;
   };
+  struct TTextKey {
+    std::string text;
+    int px;
+    bool bold;
+    int color;
+    auto operator<=>(const TTextKey&) const = default;
+  };
+  // A layer as last drawn: where, at which scale, and the calls that made it.
+  struct TLayerImage {
+    QRect box;  // device pixels of the screen
+    double scale = 0;
+    int background = 0;
+    TGfxList calls;
+    QImage image;
+    bool drawing = false;  // being drawn now: a layer of the same name inside draws directly
+  };
+  class TDrawingState;
 
   // Logical pixels to device pixels.
   double Dev(double v) const { return v * scale_; }
+  // A logical point rounded to the device pixel of the canvas it falls on.
+  QPoint DevicePoint(double x, double y) const;
+  // A logical rectangle as device pixels of the canvas, each edge rounded.
+  QRect DeviceRect(double x, double y, double w, double h) const;
+  void ApplyClip();
+  void RenderLayer(TLayerImage& layer, int background);
+  bool TextImage(const std::string& text, int color, const TFontEntry& f, const TTextEntry& t,
+                 QPoint at);
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
   int DevicePen(double width) const;
   // An image side of at least 8 logical pixels, rounded to device pixels.
@@ -147,6 +195,12 @@ class TLclGfx final : public TGfx {
 
   QPainter* canvas_ = nullptr;
   double scale_ = 1;
+  // Where the canvas's pixel 0, 0 lies on the screen, in device pixels: a
+  // layer is drawn on its own image exactly as it would be on the screen.
+  QPoint origin_;
+  std::optional<QRect> clip_;      // device pixels of the canvas, within base_
+  std::optional<QRect> baseClip_;  // the part of the canvas a frame repaints
+  bool caching_ = true;
   const QFont* canvasFont_ = nullptr;  // font last set on canvas_ by us
   QString root_;
   std::array<QImage, 52> cardSources_;
@@ -161,6 +215,10 @@ class TLclGfx final : public TGfx {
   size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
+  std::map<TTextKey, QImage> textImages_;
+  size_t textImageBytes_ = 0;
+  std::map<std::string, TLayerImage> layers_;
+  int layerRenders_ = 0;
 };
 
 }  // namespace pegloft

@@ -2,6 +2,7 @@
 // circles, lines and the stamped shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -192,6 +193,44 @@ TEST(LclGfxText, ManyTextsRefillTheCacheWithoutChangingResults) {
   EXPECT_EQ(cv.gfx->TextWidth("Hall of Fame", true, 14), width);
   cv.gfx->DrawText("Hall of Fame", 0xFFFFFF, taLeft, true, 10, 20, 14);
   EXPECT_EQ(cv.Done(), fresh.Done());
+}
+
+// Lines larger than Qt's glyph cache takes are drawn from kept images: they
+// show (a cache set too large made Qt draw nothing there), where Qt itself
+// puts the same line, alike from the kept image, afresh and with caching off,
+// and an image is kept per colour.
+TEST(LclGfxText, LargeLinesShowWhereQtPutsThemAlikeKeptOrNot) {
+  const std::string text = "Pegloft 29";
+  for (const int size : {40, 64, 65, 72, 120, 200}) {
+    SCOPED_TRACE(size);
+    TCanvas kept(1400, 320), plain(1400, 320), want(1400, 320);
+    plain.gfx->SetCaching(false);
+    for (TCanvas* cv : {&kept, &plain}) {
+      cv->gfx->DrawText(text, 0xFF0000, taLeft, true, 20, 160, size);
+      cv->gfx->DrawText(text, 0xFFFFFF, taLeft, true, 20, 160, size);
+      cv->gfx->DrawText(text, 0xFFFFFF, taLeft, true, 20, 160, size);  // kept: from the image
+    }
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(size);
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int h = fm.size(0, QStringLiteral("Ag")).height();
+    want.painter.setFont(font);
+    want.painter.setPen(Qt::white);
+    want.painter.drawText(QPoint(20, static_cast<int>(std::nearbyint(160 - h * 0.5)) + fm.ascent()),
+                          QString::fromStdString(text));
+    const QRect box = InkBox(kept.Done(), kBlack), qt = InkBox(want.Done(), kBlack);
+    EXPECT_EQ(kept.Done(), plain.Done());
+    ASSERT_GT(qt.height(), size / 2);
+    const int near = 2;
+    EXPECT_LE((box.topLeft() - qt.topLeft()).manhattanLength(), near);
+    EXPECT_LE((box.bottomRight() - qt.bottomRight()).manhattanLength(), near);
+    // White over red: the red line's image is not the white one's.
+    int green = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+      green = std::max(green, qGreen(kept.image.pixel(x, box.center().y())));
+    EXPECT_EQ(green, 255);
+  }
 }
 
 TEST(LclGfxClip, ConfinesDrawingAndEachClipReplacesTheLast) {
