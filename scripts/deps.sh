@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Pegloft builds and tests with, when missing.
 # As root it runs apt-get; otherwise it prints the exact line to run.
+# Given package names, it sees to those instead (scripts/package.sh names
+# what a release build needs).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config git
@@ -8,7 +10,11 @@ packages=(g++ cmake make pkg-config git
   libssl-dev libsqlite3-dev
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev clang-format
-  libboost-dev chromium)
+  libboost-dev chromium
+  scdoc desktop-file-utils appstream man-db dpkg-dev file systemd
+  xvfb dbus at-spi2-core python3-pyatspi)
+
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -26,7 +26,9 @@ if [ -n "$unformatted" ]; then
 fi
 
 echo "== tests"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The packaging tests run cpack in this tree, already built: without the
+# switch cpack first walks every target again (seconds on a busy machine).
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPEGLOFT_SANITIZE=ON -DPEGLOFT_BENCH=OFF

@@ -19,6 +19,12 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// Help or version text that never reached its reader is a failure.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  return Fail("cannot write to standard output");
+}
+
 // mkdir -p, private to the user.
 bool MakeDirs(const std::string& path, std::string& error) {
   for (std::size_t i = 1; i <= path.size(); ++i) {
@@ -40,10 +46,10 @@ int main(int argc, char** argv) {
   switch (ParseServerOptions(argc, argv, options, error)) {
     case TOptionsResult::Help:
       std::fputs(ServerHelpText().c_str(), stdout);
-      return 0;
+      return Flushed(0);
     case TOptionsResult::Version:
       std::printf("pegloft-server %s\n", PEGLOFT_VERSION);
-      return 0;
+      return Flushed(0);
     case TOptionsResult::Error:
       return Fail(error + " (see --help)");
     case TOptionsResult::Run:

@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/AccessInterfaces.h"
+#include "app/AccessView.h"
 #include "app/KeyNames.h"
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
@@ -100,6 +103,9 @@ void TfrmMain::FormCreate() {
   connect(networkTimer_, &QTimer::timeout, this, [this] { NetworkPoll(); });
   LoadIcon();
   controller_ = std::make_unique<TCribController>();
+  // Screen readers see the regions and the narration, not one blank picture.
+  QAccessible::installFactory(AccessibleFactory);
+  access_ = std::make_unique<TAccessView>(*this, *controller_);
   InstallCallbacks();
   pbTable_->OnPaint = [this] { PaintTable(); };
   pbTable_->OnLeftDown = [this](int x, int y) { controller_->Click(x, y); };
@@ -113,6 +119,7 @@ void TfrmMain::FormDestroy() {
   // reach the freed controller.
   pbTable_->OnPaint = nullptr;
   pbTable_->OnLeftDown = nullptr;
+  access_.reset();
   controller_.reset();
   gfx_.reset();
   bitmap_.reset();
@@ -194,6 +201,7 @@ void TfrmMain::NetworkPoll() {
 }
 
 void TfrmMain::ControllerChanged() {
+  if (access_) access_->Update();
   if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
     lastFrame_ = MonotonicMs();

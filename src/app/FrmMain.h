@@ -14,6 +14,7 @@ class QTimer;
 
 namespace pegloft {
 
+class TAccessView;
 class TCribController;
 class TLclGfx;
 
@@ -50,11 +51,15 @@ class TfrmMain final : public QWidget {
   // Paints and frame ticks so far: lets tests see that an idle window does nothing.
   std::int64_t PaintCount() const { return paints_; }
   std::int64_t TickCount() const { return ticks_; }
+  // What screen readers are shown; null once the window is being destroyed.
+  TAccessView* Access() const { return access_.get(); }
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab move the game's own focus: they reach keyPressEvent.
+  bool focusNextPrevChild(bool) override { return false; }
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -75,6 +80,7 @@ class TfrmMain final : public QWidget {
   std::unique_ptr<QImage> bitmap_;
   std::unique_ptr<TLclGfx> gfx_;
   std::unique_ptr<TCribController> controller_;
+  std::unique_ptr<TAccessView> access_;
   std::int64_t lastFrame_ = 0;
   int pendingTag_ = 0;
   std::string pendingPrompt_;

@@ -10,11 +10,14 @@ struct TNamedKey {
 };
 
 constexpr TNamedKey NamedKeys[] = {
-    {Qt::Key_Return, "Enter"}, {Qt::Key_Enter, "Enter"},    {Qt::Key_Escape, "Escape"},
-    {Qt::Key_Up, "ArrowUp"},   {Qt::Key_Down, "ArrowDown"},
+    {Qt::Key_Return, "Enter"},     {Qt::Key_Enter, "Enter"},    {Qt::Key_Escape, "Escape"},
+    {Qt::Key_Up, "ArrowUp"},       {Qt::Key_Down, "ArrowDown"}, {Qt::Key_Left, "ArrowLeft"},
+    {Qt::Key_Right, "ArrowRight"}, {Qt::Key_Space, "Space"},    {Qt::Key_Backtab, "ShiftTab"},
 };
 
 std::string BareName(int key, Qt::KeyboardModifiers modifiers) {
+  // Shift matters for Tab alone: it turns the way the focus goes.
+  if (key == Qt::Key_Tab) return (modifiers & Qt::ShiftModifier) ? "ShiftTab" : "Tab";
   for (const TNamedKey& k : NamedKeys) {
     if (k.Key == key) return k.Name;
   }

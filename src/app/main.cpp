@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "PegloftVersion.h"
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "sound/CribSound.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   if (code >= 0) return code;
   // The name also names the per-user configuration directory.
   QApplication::setApplicationName(QStringLiteral("pegloft"));
+  // Wayland desktops match the window to its menu entry and icon by this id.
+  QApplication::setDesktopFileName(QStringLiteral(PEGLOFT_APP_ID));
   // Qt would answer switches of its own (-platform, -stylesheet,
   // -qwindowgeometry, ...): it gets the program's name and nothing else.
   char name[] = "pegloft";

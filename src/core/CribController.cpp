@@ -60,7 +60,10 @@ void TCribController::Start() {
 
 void TCribController::Click(int x, int y) {
   const int i = HitTest(x, y);
-  if (i >= 0) DoAction(Regions[i].Action, Regions[i].Index, x);
+  if (i < 0) return;
+  // A keyboard player who clicks carries on from what was clicked.
+  if (Focus.Visible) Focus = {i, Regions[i].Action, Regions[i].Index, true, true};
+  DoAction(Regions[i].Action, Regions[i].Index, x);
 }
 
 void TCribController::KeyPress(const std::string& name) {
@@ -79,7 +82,9 @@ void TCribController::KeyPress(const std::string& name) {
       BackToHub();
     else
       BackToMenu();
+    return;
   }
+  KeyNavigate(name);
 }
 
 void TCribController::KeyLetter(char letter) {

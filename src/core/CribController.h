@@ -144,6 +144,18 @@ struct TRegion {
   TRegionKind Kind = rkButton;
 };
 
+// The keyboard's focus: the region Enter or Space acts on. It is found again
+// after every rebuild by its action and index.
+struct TKeyFocus {
+  int Region = -1;  // index into Regions; -1 until the keyboard is used
+  TAction Action = acNone;
+  int Index = -1;
+  // Put there by the player. Otherwise it only fell back to the first enabled
+  // region, and follows the first enabled region as the screen changes.
+  bool Chosen = false;
+  bool Visible = false;  // the ring shows once the keyboard has been used
+};
+
 // The table's geometry for one surface size.
 struct TCribLayout {
   int Width = 0;
@@ -324,6 +336,11 @@ class TCribController {
   int CandidateCount = 0;
   // Makes seeds only (deals, computer choices); seeded from the clock by Start.
   std::mt19937 SeedRng;
+  // Keyboard play (CribFocus.cpp).
+  TKeyFocus Focus;
+  // Narration lines written since construction; it never goes back, so a
+  // reader of the log can tell which lines are new even after it scrolls.
+  long long LogSerial = 0;
 
   // --- What the window calls ---
   void Resize(int w, int h);
@@ -359,6 +376,14 @@ class TCribController {
   void BuildRegions();
   double ColumnWidth(int n, double f) const;
   double LeftMargin(double f) const;
+
+  // --- Keyboard play (CribFocus.cpp) ---
+  // Tab, ShiftTab, arrows, Enter and Space; false for any other key.
+  bool KeyNavigate(const std::string& name);
+  // After a rebuild: the focused region again, or the first enabled one.
+  void RestoreFocus();
+  // Region i acted on exactly as a click on its middle; nothing if disabled.
+  void PressRegion(int i);
 
   // --- Local match flow and clocks ---
   void StartLocalMatch();

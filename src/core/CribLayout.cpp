@@ -135,6 +135,7 @@ void TCribController::BuildRegions() {
     RegionCount = 0;
     AddRegion(acPerfectDone, -1, RectF(0, 0, PaintW, PaintH), "", rkButton, false, true);
   }
+  RestoreFocus();
 }
 
 void TCribController::BuildMenuRegions() {

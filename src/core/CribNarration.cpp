@@ -12,6 +12,7 @@ void TCribController::AddLog(const std::string& line) {
     LogCount = MaxLogLines - 1;
   }
   Log[LogCount++] = line;
+  ++LogSerial;
 }
 
 bool TCribController::IsLocalSeat(int seat) const {

@@ -158,6 +158,7 @@ void DrawRegions(TGfx& g, const TCribController& c, bool skipCards) {
     if (r.Action == acPerfectDone) continue;
     DrawRegion(g, r);
   }
+  DrawFocusRing(g, c);
 }
 
 void DrawCardSlot(TGfx& g, int card, const TRectF& r, bool faceUp, bool selected, bool dimmed) {

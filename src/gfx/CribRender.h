@@ -32,6 +32,8 @@ void DrawScreen(TGfx& g, const TCribController& c);
 
 // Every region in list order; with skipCards the hand's hit areas are left out.
 void DrawRegions(TGfx& g, const TCribController& c, bool skipCards);
+// The ring round the keyboard's focus, once the keyboard has been used.
+void DrawFocusRing(TGfx& g, const TCribController& c);
 // One region drawn as a button; the look depends on On, Enabled and Caption.
 void DrawRegion(TGfx& g, const TRegion& r);
 // One card place: optional gold halo, the face or a back, optional veil.

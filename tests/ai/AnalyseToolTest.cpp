@@ -1,5 +1,6 @@
 // pegloft-analyse run as a process: its table, its JSON, and its refusals
 // with exit status 2.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "AiTestUtil.h"
+#include "PegloftVersion.h"
 #include "ai/CribDiscard.h"
 
 extern char** environ;
@@ -25,9 +27,9 @@ struct TRun {
   std::string Err;
 };
 
-// Runs the tool with these arguments (no shell), collecting both streams;
-// gives up after ten seconds.
-TRun RunAnalyse(const std::vector<std::string>& args) {
+// Runs the tool with these arguments (no shell), collecting both streams, or
+// with standard output on outFile when one is named; gives up after ten seconds.
+TRun RunAnalyse(const std::vector<std::string>& args, const char* outFile = nullptr) {
   TRun r;
   int out[2], err[2];
   if (pipe(out) != 0) return r;
@@ -38,7 +40,10 @@ TRun RunAnalyse(const std::vector<std::string>& args) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (outFile)
+    posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -178,6 +183,32 @@ TEST(AnalyseTool, RefusesBadInputWithStatusTwo) {
   const TRun help = RunAnalyse({"--help"});
   EXPECT_EQ(help.Code, 0);
   EXPECT_EQ(help.Out.rfind("usage: pegloft-analyse [--players N] [--dealer|--pone]", 0), 0u);
+}
+
+TEST(AnalyseTool, VersionAnswersUnlessHelpComesFirst) {
+  const std::string version = std::string("pegloft-analyse ") + PEGLOFT_VERSION + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--json", "--version"},
+        std::vector<std::string>{"--players", "7", "--version"}}) {
+    const TRun r = RunAnalyse(args);
+    EXPECT_EQ(r.Code, 0) << args.size();
+    EXPECT_EQ(r.Out, version) << args.size();
+  }
+  const TRun help = RunAnalyse({"--help", "--version"});
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_EQ(help.Out.rfind("usage: pegloft-analyse", 0), 0u) << help.Out;
+}
+
+// A result that cannot be written (a full device) is a failure, said on stderr.
+TEST(AnalyseTool, AFailedWriteExitsTwo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"5H 5S JD 6C 7C 8C"},
+        std::vector<std::string>{"--json", "5H 5S JD 6C 7C 8C"}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"--version"}}) {
+    const TRun r = RunAnalyse(args, "/dev/full");
+    EXPECT_EQ(r.Code, 2) << args.front();
+    EXPECT_EQ(r.Err, "pegloft-analyse: cannot write to standard output\n") << args.front();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Arena.h"
+#include "PegloftVersion.h"
 
 namespace pegloft {
 namespace {
@@ -154,10 +155,31 @@ TEST(ArenaTool, SameArgumentsPrintTheSameFiguresAndBadOnesExitWithTwo) {
   EXPECT_NE(error.find("--skills"), std::string::npos);
 
   // A report that cannot be written (a full device) is a failure, said on stderr.
-  for (const char* args : {"--help", "--games 2 --seed 9"}) {
+  for (const char* args : {"--help", "--version", "--games 2 --seed 9"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(RunTool(args, error, " 2>&1 >/dev/full"), 2);
     EXPECT_EQ(error, "pegloft-arena: cannot write to standard output\n");
+  }
+}
+
+TEST(ArenaTool, VersionAnswersWhereverItStandsUnlessHelpComesFirst) {
+  const std::string version = std::string("pegloft-arena ") + PEGLOFT_VERSION + "\n";
+  struct Case {
+    const char* args;
+    bool help;
+  } cases[] = {{"--version", false},
+               {"--games 5 --version", false},
+               {"--players 7 --version", false},
+               {"--help --version", true},
+               {"-h --version", true}};
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunTool(c.args, out), 0) << c.args;
+    if (c.help) {
+      EXPECT_NE(out.find("--version"), std::string::npos) << c.args;
+    } else {
+      EXPECT_EQ(out, version) << c.args;
+    }
   }
 }
 

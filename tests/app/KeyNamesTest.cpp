@@ -30,9 +30,16 @@ TEST(KeyName, NamedKeysModifiersAndEverythingElse) {
       {Qt::Key_0, Qt::NoModifier, ""},
       {Qt::Key_6, Qt::NoModifier, ""},
       {Qt::Key_1, Qt::KeypadModifier, ""},  // keypad digits are other keys
-      {Qt::Key_Left, Qt::NoModifier, ""},
-      {Qt::Key_Space, Qt::NoModifier, ""},
-      {Qt::Key_Tab, Qt::NoModifier, ""},
+      // Keyboard play: the focus keys.
+      {Qt::Key_Left, Qt::NoModifier, "ArrowLeft"},
+      {Qt::Key_Right, Qt::NoModifier, "ArrowRight"},
+      {Qt::Key_Space, Qt::NoModifier, "Space"},
+      {Qt::Key_Space, Qt::ShiftModifier, "Space"},
+      {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+      {Qt::Key_Tab, Qt::ShiftModifier, "ShiftTab"},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "ShiftTab"},
+      {Qt::Key_Tab, Qt::ControlModifier, ""},
+      {Qt::Key_Home, Qt::NoModifier, ""},
   };
   for (const TCase& k : cases) {
     EXPECT_EQ(KeyName(k.Key, k.Mods), k.Name) << "key " << std::hex << k.Key << " mods " << k.Mods;

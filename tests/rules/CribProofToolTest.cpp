@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PegloftVersion.h"
 #include "RulesTestUtil.h"
 #include "rules/CribProof.h"
 
@@ -125,9 +126,10 @@ TEST_F(ProofTool, CheckPrintsThePerfectHand) {
 // result: exit 2 and one line on standard error.
 TEST_F(ProofTool, AFailedWriteExitsTwo) {
   const std::string record = Write("valid", PlayedRecord(21));
-  for (const char* command : {"check", "trace"}) {
+  for (const std::string& command : {"check '" + record + "'", "trace '" + record + "'",
+                                     std::string("--help"), std::string("--version")}) {
     SCOPED_TRACE(command);
-    const TRun r = Run(std::string(command) + " '" + record + "' >/dev/full");
+    const TRun r = Run(command + " >/dev/full");
     EXPECT_EQ(r.Code, 2);
     EXPECT_EQ(r.Err, "pegloft-proof: cannot write to standard output\n");
   }
@@ -150,7 +152,9 @@ TEST_F(ProofTool, UnreadableInputAndBadUsageExitTwo) {
                                              "check '" + Dir + "'",
                                              "",
                                              "verify",
-                                             "check a b"};
+                                             "check a b",
+                                             "--help check",
+                                             "--version x"};
   for (const std::string& args : argLists) {
     const TRun r = Run(args);
     EXPECT_EQ(r.Code, 2) << args;
@@ -158,6 +162,21 @@ TEST_F(ProofTool, UnreadableInputAndBadUsageExitTwo) {
     const std::vector<std::string> err = Lines(r.Err);
     EXPECT_EQ(err.size(), 1u) << args << ": " << r.Err;
   }
+}
+
+TEST_F(ProofTool, HelpAndVersionAnswerOnStandardOutput) {
+  const TRun help = Run("--help");
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_EQ(help.Err, "");
+  for (const char* word : {"check [FILE]", "trace [FILE]", "--version", "Exit status"}) {
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(Run("-h").Out, help.Out);
+
+  const TRun version = Run("--version");
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out, std::string("pegloft-proof ") + PEGLOFT_VERSION + "\n");
+  EXPECT_EQ(version.Err, "");
 }
 
 TEST_F(ProofTool, TraceFollowsTheEngineMoveByMove) {

@@ -60,6 +60,12 @@ TEST(ServerProcess, AnswersHelpAndVersion) {
   const TProcessResult version = RunProcess({Bin, "--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_EQ(version.Out, "pegloft-server 0.1.0\n");
+  // Text that cannot be written (a full device) is a failure, said on stderr.
+  for (const char* option : {"--help", "--version"}) {
+    const TProcessResult full = RunProcess({"/bin/sh", "-c", Bin + " " + option + " >/dev/full"});
+    EXPECT_EQ(full.ExitCode, 2) << option;
+    EXPECT_EQ(full.Err, "pegloft-server: cannot write to standard output\n") << option;
+  }
 }
 
 TEST(ServerProcess, RefusesBadArgumentsWithOneLine) {

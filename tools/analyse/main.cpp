@@ -1,11 +1,14 @@
 // pegloft-analyse: the exact worth of every discard from a hand.
 //   pegloft-analyse [--players N] [--dealer|--pone] [--json] CARDS
+//   pegloft-analyse --help | --version
 // CARDS like "5H 5S JD 6C 7C 8C", in one argument or several. Exit 2 for a
-// usage error, an unknown or repeated card, or the wrong number of cards.
+// usage error, an unknown or repeated card, the wrong number of cards, or
+// output that cannot be written.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "PegloftVersion.h"
 #include "ai/CribDiscardText.h"
 
 namespace {
@@ -20,6 +23,8 @@ constexpr const char* Usage =
     "  --dealer      the crib is yours (or your partner's)\n"
     "  --pone        the crib is an opponent's (the default)\n"
     "  --json        one JSON object instead of the table\n"
+    "  -h, --help    show this help\n"
+    "  --version     show the version\n"
     "Every discard, best first: the kept hand's average over every starter\n"
     "you cannot see, with its least and most; the crib's average over every\n"
     "starter and every set of cards the others could give it, all equally\n"
@@ -32,6 +37,13 @@ struct TOptions {
   bool Help = false;
   std::string Cards;
 };
+
+// A result that never reached its reader is no result.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "pegloft-analyse: cannot write to standard output\n");
+  return 2;
+}
 
 int Fail(const std::string& message, bool usage) {
   std::fprintf(stderr, "pegloft-analyse: %s\n%s", message.c_str(), usage ? Usage : "");
@@ -53,6 +65,8 @@ bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
     std::string_view players;
     if (arg == "--help" || arg == "-h") {
       o.Help = true;
+    } else if (arg == "--version") {
+      // Answered before parsing, unless a --help came first: the help wins.
     } else if (arg == "--json") {
       o.Json = true;
     } else if (arg == "--dealer" || arg == "--pone") {
@@ -85,12 +99,21 @@ bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --version answers at once unless a --help before it asks for the usage.
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help" || arg == "-h") break;
+    if (arg == "--version") {
+      std::printf("pegloft-analyse %s\n", PEGLOFT_VERSION);
+      return Flushed(0);
+    }
+  }
   TOptions options;
   std::string error;
   if (!ParseArgs(argc, argv, options, error)) return Fail(error, true);
   if (options.Help) {
     std::fputs(Usage, stdout);
-    return 0;
+    return Flushed(0);
   }
   TCardList list;
   if (!ParseCardList(options.Cards, list, error)) return Fail(error, false);
@@ -106,5 +129,5 @@ int main(int argc, char** argv) {
   SortByNet(analysis);
   const std::string out = options.Json ? DiscardJson(analysis) : DiscardTableText(analysis);
   std::fputs(out.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return Flushed(0);
 }

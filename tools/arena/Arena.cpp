@@ -286,6 +286,7 @@ std::string ArenaUsage() {
          "  --threads N      worker threads; the figures do not depend on it (default 1)\n"
          "  --matrix         every pairing of the six skills in two-player games\n"
          "  --help           this text\n"
+         "  --version        the program's version\n"
          "Entrants take turns in every seat on each deal seed, so each deals first\n"
          "equally often and meets the same cards.\n";
 }

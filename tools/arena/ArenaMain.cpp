@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Arena.h"
+#include "PegloftVersion.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ int Flushed(int code) {
 int main(int argc, char** argv) {
   using namespace pegloft;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // --version answers at once unless a --help before it asks for the usage.
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") break;
+    if (arg == "--version") {
+      std::printf("pegloft-arena %s\n", PEGLOFT_VERSION);
+      return Flushed(0);
+    }
+  }
   TArenaConfig config;
   bool help = false;
   std::string error;

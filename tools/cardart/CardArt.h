@@ -17,6 +17,10 @@ QImage RenderCard(int card);
 // The icon drawn at one square size.
 QImage RenderIcon(int size);
 
+// The sizes of the window icon's ICO, and of the desktop's icon theme.
+constexpr int IcoSizes[] = {16, 24, 32, 48, 64};
+constexpr int ThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 // An ICO file with one 32-bit image per size (BMP entries with AND masks).
 QByteArray EncodeIco(const std::vector<QImage>& images);
 

@@ -2,12 +2,14 @@
 // traces it move by move.
 //   pegloft-proof check [FILE]   valid moves=N | invalid   (exit 0 | 1)
 //   pegloft-proof trace [FILE]   one line per accepted move
+//   pegloft-proof --help | --version
 // Without FILE the record is read from standard input. Exit 2: usage or I/O.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PegloftVersion.h"
 #include "rules/CribProof.h"
 
 namespace {
@@ -88,11 +90,36 @@ int Usage() {
   return 2;
 }
 
+constexpr const char* Help =
+    "Usage: pegloft-proof check [FILE]\n"
+    "       pegloft-proof trace [FILE]\n"
+    "Replays a Pegloft game record, read from FILE or standard input.\n"
+    "  check      print \"valid moves=N\" and any hand or crib of 29, or \"invalid\"\n"
+    "  trace      print the phase, state hash and scores after every move\n"
+    "  --help     print this and leave\n"
+    "  --version  print the version and leave\n"
+    "Exit status: 0 valid, 1 invalid or refused, 2 usage or unreadable input.\n";
+
+// A result that never reached its reader is no result.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "pegloft-proof: cannot write to standard output\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return Usage();
   const std::string command = argv[1];
+  if (argc == 2 && (command == "--help" || command == "-h")) {
+    std::fputs(Help, stdout);
+    return Flushed(0);
+  }
+  if (argc == 2 && command == "--version") {
+    std::printf("pegloft-proof %s\n", PEGLOFT_VERSION);
+    return Flushed(0);
+  }
   if (command != "check" && command != "trace") return Usage();
 
   std::string text;
@@ -109,11 +136,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view record = Trim(text);
-  const int code = command == "check" ? Check(record) : Trace(record);
-  // A result that never reached its reader is no result.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "pegloft-proof: cannot write to standard output\n");
-    return 2;
-  }
-  return code;
+  return Flushed(command == "check" ? Check(record) : Trace(record));
 }
