@@ -117,6 +117,27 @@ class TDroppable {
   virtual void Drop() = 0;
 };
 
+// The socket under a game connection's stream, to cut it at once.
+tcp::socket& SocketOf(tcp::socket& s) { return s; }
+template <class Stream>
+tcp::socket& SocketOf(Stream& s) {
+  return beast::get_lowest_layer(s).socket();
+}
+
+// A plain connection's game stream sits on the bare socket: the websocket
+// stream keeps its own timeouts, and beast::tcp_stream's per-operation timer
+// bookkeeping only costs CPU on every frame.
+template <class Stream>
+struct TWsLayer {
+  using Type = Stream;
+  static Stream&& Take(Stream& s) { return std::move(s); }
+};
+template <>
+struct TWsLayer<beast::tcp_stream> {
+  using Type = tcp::socket;
+  static tcp::socket Take(beast::tcp_stream& s) { return s.release_socket(); }
+};
+
 std::string PathOf(beast::string_view target) {
   const std::size_t query = target.find('?');
   return std::string(target.substr(0, query));
@@ -215,7 +236,9 @@ class TWsSession : public TMember,
 
   void Send(TLine line) override {
     net::post(ws_.get_executor(),
-              [self = this->shared_from_this(), line = std::move(line)] { self->Enqueue(line); });
+              [self = this->shared_from_this(), line = std::move(line)]() mutable {
+                self->Enqueue(std::move(line));
+              });
   }
 
   void Drop() override {
@@ -255,7 +278,9 @@ class TWsSession : public TMember,
     if (ec) return Finish(ec == websocket::error::closed ? "closed" : ec.message());
     last_ = TClock::now();
     if (ws_.got_text() && !closeAfterWrites_) {
-      const std::string line = beast::buffers_to_string(buffer_.data());
+      // A flat buffer holds the message in one piece: read it in place.
+      const auto data = buffer_.cdata();
+      const std::string_view line(static_cast<const char*>(data.data()), data.size());
       if (peer_.HandleLine(line, this->shared_from_this()) == TPeerNext::Close) {
         // Posted behind the lines the peer has just sent, so they go first.
         closeAfterWrites_ = true;
@@ -267,13 +292,13 @@ class TWsSession : public TMember,
     Read();
   }
 
-  void Enqueue(const TLine& line) {
+  void Enqueue(TLine line) {
     if (finished_ || closing_) return;
     if (queue_.size() >= MaxQueuedLines) {
       server_.Log("connection " + std::to_string(id_) + " reads too slowly");
       return Abort();
     }
-    queue_.push_back(line);
+    queue_.push_back(std::move(line));
     if (queue_.size() == 1) Write();
   }
 
@@ -303,7 +328,7 @@ class TWsSession : public TMember,
 
   void Abort() {
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    SocketOf(ws_.next_layer()).close(ignored);
   }
 
   void ArmIdle(TClock::duration wait) {
@@ -393,7 +418,9 @@ class THttpSession : public std::enable_shared_from_this<THttpSession<Stream>> {
     http::request<http::string_body> req = parser_->release();
     if (websocket::is_upgrade(req) && PathOf(req.target()) == "/ws") {
       beast::get_lowest_layer(stream_).expires_never();
-      std::make_shared<TWsSession<Stream>>(std::move(stream_), server_, std::move(ticket_), id_)
+      using TLayer = TWsLayer<Stream>;
+      std::make_shared<TWsSession<typename TLayer::Type>>(TLayer::Take(stream_), server_,
+                                                          std::move(ticket_), id_)
           ->Run(std::move(req));
       return;
     }

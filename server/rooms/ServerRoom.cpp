@@ -428,9 +428,12 @@ int TRoom::DueSeat() const {
 // Arms the timer for whatever the server itself must do next: a computer
 // seat's move after the computer delay, or a person's timeout.
 void TRoom::Advance() {
+  // Only an armed timer needs cancelling: that takes the reactor's shared
+  // lock, too dear to pay on every move of a game between people.
+  const bool armed = pending_.has_value();
   pending_.reset();
   if (!timer_) return;
-  timer_->Cancel();
+  if (armed) timer_->Cancel();
   if (status_ != rsPlaying) return;
   const int seat = DueSeat();
   // Once a hand is counted and no person is connected, the server moves on.
