@@ -498,8 +498,26 @@ namespace {
 // last (seen with Qt 6.4): rendering the glyph at its own size first puts
 // the file in that size, so every backend, whenever it draws the line,
 // gets the same pixels.
+// The step above asks Qt for a subpixel glyph, and Qt notes on standard error,
+// for every glyph, that it cannot know the screen's subpixel layout. The note
+// is harmless and would flood a terminal during a celebration: it alone is
+// dropped, every other message goes where it went before.
+QtMessageHandler GPreviousHandler = nullptr;
+
+void DropSubpixelNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.contains(QLatin1String("subpixel layout is unknown"))) return;
+  if (GPreviousHandler) return GPreviousHandler(type, context, message);
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void QuietSubpixelNotes() {
+  static const bool installed = (GPreviousHandler = qInstallMessageHandler(DropSubpixelNote), true);
+  (void)installed;
+}
+
 QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string& text,
                  const QColor& color) {
+  QuietSubpixelNotes();
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   const QRawFont raw = QRawFont::fromFont(font);
