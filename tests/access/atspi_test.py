@@ -17,6 +17,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -88,9 +89,21 @@ class Session:
                    pass_fds=(w,), stdout=log, stderr=log)
         os.close(w)
         try:
-            return ":" + read_line(r, START_TIMEOUT, "Xvfb")
+            number = read_line(r, START_TIMEOUT, "Xvfb")
         finally:
             os.close(r)
+        # The number can come before the socket takes connections; a client
+        # started in between fails at once, so wait until one is accepted.
+        wait_for("the X server to take connections", lambda: x_answers(number),
+                 START_TIMEOUT)
+        return ":" + number
+
+    def xvfb_log(self):
+        try:
+            with open(os.path.join(self.tmp, "xvfb.log"), "rb") as f:
+                return f.read()[-2000:].decode(errors="replace")
+        except OSError:
+            return ""
 
     def start_bus(self):
         r, w = os.pipe()
@@ -118,6 +131,21 @@ class Session:
             except subprocess.TimeoutExpired:
                 os.killpg(p.pid, signal.SIGKILL)
                 p.wait()
+
+
+def x_answers(number):
+    """True once the X server's local socket accepts a connection."""
+    if not number.isdigit():
+        raise Failure("Xvfb gave no display number: %r" % number)
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        sock.settimeout(2.0)
+        sock.connect("/tmp/.X11-unix/X" + number)
+        return True
+    except OSError:
+        return False
+    finally:
+        sock.close()
 
 
 def wait_for(what, probe, timeout=STEP_TIMEOUT, pump=None):
@@ -171,6 +199,7 @@ def run(game):
             log.flush()
             with open(os.path.join(tmp, "game.log"), "rb") as f:
                 sys.stderr.write(f.read()[-4000:].decode(errors="replace"))
+            sys.stderr.write("\nXvfb said:\n" + session.xvfb_log())
             raise
     finally:
         session.stop()
