@@ -326,7 +326,10 @@ class TWsSession : public TMember,
     ws_.async_close(code, [self = this->shared_from_this()](const beast::error_code&) {});
   }
 
+  // Off the drop list before the socket closes: a peer that sees the close
+  // must not find this connection still counted as live.
   void Abort() {
+    server_.Unlist(id_);
     beast::error_code ignored;
     SocketOf(ws_.next_layer()).close(ignored);
   }
