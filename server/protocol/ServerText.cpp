@@ -73,6 +73,20 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, end);
 }
 
+bool ValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
+    uint32_t cp = 0;
+    const std::size_t len = DecodeOne(text, cp);
+    if (len == 0) return false;
+    text.remove_prefix(len);
+  }
+  return true;
+}
+
 std::string PrintableUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -15,6 +15,10 @@ constexpr std::size_t MaxChatBytes = 200;
 // character boundary. text must be valid UTF-8.
 std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes);
 
+// Whether text is valid UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool ValidUtf8(std::string_view text);
+
 // Valid UTF-8 with every control character (C0, DEL, C1) dropped; invalid
 // byte sequences are dropped as well.
 std::string PrintableUtf8(std::string_view text);

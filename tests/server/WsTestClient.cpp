@@ -9,21 +9,16 @@
 
 #include <cerrno>
 
+#include "server/protocol/Words.h"
+
 namespace pegloft::server::testing {
 
 using TMs = std::chrono::milliseconds;
 using TSteady = std::chrono::steady_clock;
 
 std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) out.emplace_back(line.substr(start, i - start));
-  }
-  return out;
+  const std::vector<std::string_view> words = SplitWords(line);
+  return {words.begin(), words.end()};
 }
 
 std::string UpgradeRequest(int port, std::string_view key) {

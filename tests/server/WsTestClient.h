@@ -16,6 +16,7 @@ namespace pegloft::server::testing {
 
 using namespace std::chrono_literals;
 
+// The line's words, copied (the line is often a temporary).
 std::vector<std::string> Words(std::string_view line);
 
 class TWsTestClient {

@@ -1,105 +1,44 @@
 #include "LoadClient.h"
 
-#include <boost/asio/ip/address_v4.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include "server/protocol/ServerLine.h"
+#include "server/protocol/Words.h"
 
 namespace pegloft::load {
 
 namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
 using server::ParseInt;
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
-int Int(const std::vector<std::string>& w, std::size_t i, int fallback) {
+int Int(const std::vector<std::string_view>& w, std::size_t i, int fallback) {
   int v = fallback;
   return i < w.size() && ParseInt(w[i], v) ? v : fallback;
 }
 
 }  // namespace
 
-TLoadClient::TLoadClient(net::io_context& ioc, TLoadShared& shared, TThreadStats& stats, int index)
-    : ws_(ioc), shared_(shared), stats_(stats), index_(index), host_(index % 2 == 0) {}
+// A crowd comes from many addresses: 127.0.0.2, 127.0.0.3, ...
+TLoadClient::TLoadClient(net::io_context& ioc, TLoadShared& shared, TThreadStats& stats, int index,
+                         std::shared_ptr<TLoadRoom> room)
+    : TWsClient(ioc, 2 + index % shared.Addresses, shared.Port),
+      think_(ioc),
+      shared_(shared),
+      stats_(stats),
+      index_(index),
+      room_(std::move(room)),
+      rng_(static_cast<unsigned>(index) * 2654435761u + 1),
+      host_(index % 2 == 0) {}
 
-void TLoadClient::Start() {
-  // A crowd comes from many addresses: 127.0.0.2, 127.0.0.3, ...
-  auto& socket = beast::get_lowest_layer(ws_).socket();
-  beast::error_code ec;
-  socket.open(tcp::v4(), ec);
-  const auto local = net::ip::address_v4((127u << 24) | (2u + index_ % shared_.Addresses));
-  socket.set_option(tcp::socket::reuse_address(true), ec);
-  socket.bind(tcp::endpoint(local, 0), ec);
-  if (ec) return Fail(false);
-  socket.set_option(tcp::no_delay(true), ec);
-  const tcp::endpoint server(net::ip::make_address(shared_.ServerHost), shared_.Port);
-  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
-  beast::get_lowest_layer(ws_).async_connect(
-      server, [self = shared_from_this()](const beast::error_code& e) { self->OnConnect(e); });
+void TLoadClient::OnOpen() { Send("hello 101 0.1.0 Load" + std::to_string(index_)); }
+
+void TLoadClient::OnEnd(bool opened) {
+  think_.cancel();
+  (opened ? shared_.Closed : shared_.Failed)++;
 }
 
-void TLoadClient::OnConnect(const beast::error_code& ec) {
-  if (ec) return Fail(false);
-  ws_.async_handshake("127.0.0.1:" + std::to_string(shared_.Port), "/ws",
-                      [self = shared_from_this()](const beast::error_code& e) {
-                        if (e) return self->Fail(false);
-                        beast::get_lowest_layer(self->ws_).expires_never();
-                        self->ws_.auto_fragment(false);
-                        self->Send("hello 101 0.1.0 Load" + std::to_string(self->index_));
-                        self->Read();
-                      });
-}
-
-void TLoadClient::Fail(bool afterConnect) {
-  if (done_) return;
-  done_ = true;
-  (afterConnect ? shared_.Closed : shared_.Failed)++;
-}
-
-void TLoadClient::Stop() {
-  done_ = true;
-  beast::error_code ignored;
-  beast::get_lowest_layer(ws_).socket().close(ignored);
-}
-
-void TLoadClient::Read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-    if (ec) return self->Fail(self->greeted_);
-    const std::string line = beast::buffers_to_string(self->buffer_.data());
-    self->buffer_.consume(self->buffer_.size());
-    self->OnLine(line);
-    if (!self->done_) self->Read();
-  });
-}
-
-void TLoadClient::Send(std::string line) {
-  out_.push_back(std::move(line));
-  if (out_.size() == 1) Write();
-}
-
-void TLoadClient::Write() {
-  ws_.async_write(net::buffer(out_.front()),
-                  [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-                    if (ec) return self->Fail(true);
-                    self->out_.pop_front();
-                    if (!self->out_.empty()) self->Write();
-                  });
+void TLoadClient::Finish() {
+  think_.cancel();
+  Stop();
 }
 
 void TLoadClient::JoinCode(const std::string& code) {
@@ -110,10 +49,10 @@ void TLoadClient::JoinCode(const std::string& code) {
   }
 }
 
-void TLoadClient::OnLine(const std::string& line) {
-  const auto w = Words(line);
+void TLoadClient::OnLine(std::string_view line) {
+  const std::vector<std::string_view> w = server::SplitWords(line);
   if (w.empty()) return;
-  const std::string& kind = w[0];
+  const std::string_view kind = w[0];
   if (kind == "ok") {
     greeted_ = true;
     ++shared_.Connected;
@@ -126,7 +65,7 @@ void TLoadClient::OnLine(const std::string& line) {
     seat_ = Int(w, 2, -1);
     // Both of a pair run on one io thread: the partner can be called directly.
     const auto partner = partner_.lock();
-    if (host_ && partner) partner->JoinCode(w[1]);
+    if (host_ && partner) partner->JoinCode(std::string(w[1]));
   } else if (kind == "lobby" && host_ && !startSent_ && w.size() >= 12 && w[7] == "lobby" &&
              w[8][0] == '+' && w[9][0] == '+') {
     startSent_ = true;
@@ -140,39 +79,44 @@ void TLoadClient::OnLine(const std::string& line) {
     if (!everStarted_ && host_) ++shared_.Playing;
     everStarted_ = true;
   } else if (kind == "mv" && playing_ && w.size() >= 5) {
-    std::string text = "mv " + w[1];
-    for (std::size_t i = 3; i + 1 < w.size(); ++i) text += " " + w[i];
-    const server::TCommand c = server::ParseCommand(text);
-    const int seat = Int(w, 2, -1);
-    if (c.Kind != server::ckMove || c.Number != nextSeq_ || !game_.ApplyMove(seat, c.Move) ||
-        Int(w, w.size() - 1, 0) != game_.StateHash()) {
-      std::lock_guard lock(stats_.Mutex);
-      ++stats_.Mismatched;
-      playing_ = false;
-      return;
-    }
-    ++nextSeq_;
-    if (seat == seat_ && sentFor_ == nextSeq_ - 1 && shared_.Measuring) {
-      const auto us =
-          std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - sentAt_);
-      std::lock_guard lock(stats_.Mutex);
-      stats_.Micros.push_back(static_cast<uint32_t>(us.count()));
-      ++stats_.Moves;
-    }
+    OnMove(w);
   } else if (kind == "rej") {
     std::lock_guard lock(stats_.Mutex);
     ++stats_.Rejected;
-  } else if (kind == "over") {
-    playing_ = false;
-    if (host_) {
-      {
-        std::lock_guard lock(stats_.Mutex);
-        ++stats_.Games;
-      }
-      if (!shared_.Stopping) Send("rematch");
-    }
   }
   MaybeMove();
+}
+
+void TLoadClient::OnMove(const std::vector<std::string_view>& w) {
+  // "mv SEQ SEAT MOVE... CHECK": the move's words as the client sends them.
+  std::string text = "mv " + std::string(w[1]);
+  for (std::size_t i = 3; i + 1 < w.size(); ++i) text.append(" ").append(w[i]);
+  const server::TCommand c = server::ParseCommand(text);
+  const int seat = Int(w, 2, -1);
+  if (c.Kind != server::ckMove || c.Number != nextSeq_ || !game_.ApplyMove(seat, c.Move) ||
+      (shared_.CheckValues && Int(w, w.size() - 1, 0) != game_.StateHash())) {
+    std::lock_guard lock(stats_.Mutex);
+    ++stats_.Mismatched;
+    playing_ = false;
+    return;
+  }
+  ++nextSeq_;
+  TLoadRoom& room = *room_;
+  if (c.Number == room.Seq && ++room.Seen == 2 && shared_.Measuring) {
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - room.SentAt);
+    std::lock_guard lock(stats_.Mutex);
+    stats_.Micros.push_back(static_cast<uint32_t>(us.count()));
+    ++stats_.Moves;
+  }
+  if (!game_.IsOver()) return;
+  playing_ = false;
+  if (!host_) return;
+  {
+    std::lock_guard lock(stats_.Mutex);
+    ++stats_.Games;
+  }
+  if (!shared_.Stopping) Send("rematch");
 }
 
 // The cheapest legal move, so the tool spends its time on the network.
@@ -209,7 +153,31 @@ void TLoadClient::MaybeMove() {
   TCribMove move;
   if (!ChooseMove(move)) return;
   sentFor_ = nextSeq_;
-  sentAt_ = TClock::now();
+  if (shared_.ThinkMax.count() == 0) return SendMove();
+  // A person thinks, then plays: the move is due then whatever the tool
+  // is doing, and how late the timer fires shows whether it keeps up.
+  std::uniform_int_distribution<long> pick(shared_.ThinkMin.count(), shared_.ThinkMax.count());
+  const auto due = TClock::now() + std::chrono::milliseconds(pick(rng_));
+  think_.expires_at(due);
+  think_.async_wait([self = std::static_pointer_cast<TLoadClient>(shared_from_this()),
+                     due](const boost::system::error_code& ec) {
+    if (ec || self->Done()) return;
+    if (self->shared_.Measuring) {
+      const auto lag = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - due);
+      std::lock_guard lock(self->stats_.Mutex);
+      self->stats_.LagMicros.push_back(static_cast<uint32_t>(lag.count()));
+    }
+    self->SendMove();
+  });
+}
+
+void TLoadClient::SendMove() {
+  if (Done() || !playing_ || sentFor_ != nextSeq_) return;
+  TCribMove move;
+  if (!ChooseMove(move)) return;
+  room_->Seq = nextSeq_;
+  room_->SentAt = TClock::now();
+  room_->Seen = 0;
   Send("mv " + std::to_string(nextSeq_) + " " + server::MoveText(move));
 }
 
