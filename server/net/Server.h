@@ -28,7 +28,7 @@ class TServer {
   TServer& operator=(const TServer&) = delete;
 
   // Knobs for tests; set before Listen.
-  void SetRoomGrace(std::chrono::milliseconds grace);
+  void SetRoomGrace(std::chrono::milliseconds grace, std::chrono::milliseconds unstartedGrace);
   void SetPeerLimits(const TPeerLimits& limits);
 
   // Binds and listens (and loads the certificate); false with a one-line

@@ -7,8 +7,9 @@
 
 namespace pegloft::server {
 
-TLobby::TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace)
-    : host_(host), maxRooms_(maxRooms), grace_(grace) {}
+TLobby::TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace,
+               std::chrono::milliseconds unstartedGrace)
+    : host_(host), maxRooms_(maxRooms), grace_(grace), unstartedGrace_(unstartedGrace) {}
 
 std::shared_ptr<TRoom> TLobby::Create(const TRoomConfig& config) {
   std::lock_guard lock(mutex_);
@@ -61,7 +62,7 @@ std::vector<TRoomSummary> TLobby::PublicRooms(std::size_t max) const {
 }
 
 void TLobby::Release(const std::shared_ptr<TRoom>& room) {
-  if (!room || !room->CloseIfAbandoned(TClock::now(), grace_)) return;
+  if (!room || !room->CloseIfAbandoned(TClock::now(), grace_, unstartedGrace_)) return;
   std::lock_guard lock(mutex_);
   const auto it = rooms_.find(room->Code());
   if (it != rooms_.end() && it->second == room) rooms_.erase(it);

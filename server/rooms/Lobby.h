@@ -16,8 +16,10 @@ namespace pegloft::server {
 
 class TLobby {
  public:
-  // grace: how long a room waits for people who lost their connection.
-  TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace);
+  // grace: how long a room waits for people who lost their connection;
+  // a room whose game never started waits only unstartedGrace.
+  TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace,
+         std::chrono::milliseconds unstartedGrace);
 
   // A new room with a fresh code; null when the server has as many rooms as
   // it may hold.
@@ -36,7 +38,10 @@ class TLobby {
   // Drops every room (at shutdown, once no thread runs).
   void Clear();
   // Set before the server runs.
-  void SetGrace(std::chrono::milliseconds grace) { grace_ = grace; }
+  void SetGrace(std::chrono::milliseconds grace, std::chrono::milliseconds unstartedGrace) {
+    grace_ = grace;
+    unstartedGrace_ = unstartedGrace;
+  }
 
  private:
   std::vector<std::shared_ptr<TRoom>> Snapshot() const;
@@ -44,6 +49,7 @@ class TLobby {
   TRoomHost& host_;
   const std::size_t maxRooms_;
   std::chrono::milliseconds grace_;
+  std::chrono::milliseconds unstartedGrace_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<TRoom>> rooms_;
 };

@@ -30,6 +30,9 @@ TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir) {
   TTarget t;
   t.Name = "pegloft-server";
   const int perAddress = o.Connections / o.Addresses + 64;
+  // Hosts sit on every other address when there is an even number of them.
+  const int hostAddresses = o.Addresses % 2 == 0 ? o.Addresses / 2 : o.Addresses;
+  const int roomsPerAddress = (o.Connections / 2 + hostAddresses - 1) / hostAddresses + 2;
   t.Argv = {o.Server,
             "--listen",
             "127.0.0.1:0",
@@ -41,6 +44,10 @@ TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir) {
             std::to_string(o.Connections + o.Attackers + 64),
             "--max-per-address",
             std::to_string(perAddress),
+            "--max-rooms",
+            std::to_string(o.Connections / 2 + o.Attackers + 64),
+            "--rooms-per-address",
+            std::to_string(roomsPerAddress),
             "--threads",
             std::to_string(o.ServerThreads)};
   // Seats that answer at once are far faster than people.
