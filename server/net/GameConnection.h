@@ -71,6 +71,10 @@ class TGameConnection : public TMember,
 
   // Starts with the bytes that came after the upgrade request, if any.
   void Start(std::string_view early) {
+    // The kernel's own buffer for a client that does not read is bounded
+    // too (the system would let it grow to megabytes).
+    beast::error_code ignored;
+    SocketOf(stream_).set_option(net::socket_base::send_buffer_size(MaxQueuedBytes), ignored);
     server_.Enlist(id_, this->shared_from_this());
     server_.Log("connection " + std::to_string(id_) + " from " + ticket_->Address() + " opened");
     last_ = TClock::now();

@@ -47,9 +47,9 @@ std::string MaskedFrame(int opcode, std::string_view payload) {
   return f;
 }
 
-TWsTestClient::TWsTestClient(int port, SSL_CTX* tls) {
-  if (!Connect(port)) return;
-  if (tls) {
+TWsTestClient::TWsTestClient(int port, const TClientOptions& options) {
+  if (!Connect(port, options)) return;
+  if (SSL_CTX* tls = options.Tls) {
     ssl_ = SSL_new(tls);
     SSL_set_fd(ssl_, fd_);
     SSL_set1_host(ssl_, "127.0.0.1");
@@ -73,9 +73,21 @@ void TWsTestClient::Close() {
   open_ = false;
 }
 
-bool TWsTestClient::Connect(int port) {
+bool TWsTestClient::Connect(int port, const TClientOptions& options) {
   port_ = port;
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (!options.Source.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, options.Source.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      status_ = "cannot connect from " + options.Source;
+      return false;
+    }
+  }
+  if (options.ReceiveBuffer > 0) {
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &options.ReceiveBuffer, sizeof options.ReceiveBuffer);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));

@@ -19,11 +19,19 @@ using namespace std::chrono_literals;
 // The line's words, copied (the line is often a temporary).
 std::vector<std::string> Words(std::string_view line);
 
+struct TClientOptions {
+  SSL_CTX* Tls = nullptr;  // a context that trusts the server, for TLS
+  std::string Source;      // the loopback address to connect from, if not 127.0.0.1
+  int ReceiveBuffer = 0;   // a small one makes the server's lines pile up on its side
+};
+
 class TWsTestClient {
  public:
   // Connects to 127.0.0.1:port and upgrades on /ws; Ok() tells whether the
-  // server answered "HTTP/1.1 101". tls: a context that trusts the server.
-  explicit TWsTestClient(int port, SSL_CTX* tls = nullptr);
+  // server answered "HTTP/1.1 101".
+  explicit TWsTestClient(int port, SSL_CTX* tls = nullptr)
+      : TWsTestClient(port, TClientOptions{tls, "", 0}) {}
+  TWsTestClient(int port, const TClientOptions& options);
   ~TWsTestClient();
   TWsTestClient(const TWsTestClient&) = delete;
   TWsTestClient& operator=(const TWsTestClient&) = delete;
@@ -51,7 +59,7 @@ class TWsTestClient {
   void ClearSkipped() { skipped_.clear(); }
 
  private:
-  bool Connect(int port);
+  bool Connect(int port, const TClientOptions& options);
   bool Upgrade();
   // Appends received bytes to rx_; false on close, error or timeout.
   bool Receive(std::chrono::milliseconds timeout);
