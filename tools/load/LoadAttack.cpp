@@ -234,8 +234,9 @@ class TFlood : public TAttackBase {
         "attack flood: " + std::to_string(count_) + " clients sent " + std::to_string(tally_.A) +
             " moves; the server answered " + std::to_string(tally_.B) + " lines (" + answers +
             " per 1000 sent) and closed " + std::to_string(tally_.C) + " of the clients",
-        "server log: \"" + std::string("floods") + "\" " +
-            std::to_string(CountLogLines(instance.Log, "floods")) + " times",
+        "server log: \"keeps sending faster than allowed\" " +
+            std::to_string(CountLogLines(instance.Log, "keeps sending faster than allowed")) +
+            " times",
     };
   }
 

@@ -44,12 +44,15 @@ TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir) {
             std::to_string(o.Connections + o.Attackers + 64),
             "--max-per-address",
             std::to_string(perAddress),
-            "--max-rooms",
-            std::to_string(o.Connections / 2 + o.Attackers + 64),
-            "--rooms-per-address",
-            std::to_string(roomsPerAddress),
             "--threads",
             std::to_string(o.ServerThreads)};
+  // A server from before rooms had limits of their own sizes them by the
+  // connections; the same tool measures it too.
+  if (ProgramHelp(o.Server).find("--max-rooms") != std::string::npos) {
+    t.Argv.insert(t.Argv.end(),
+                  {"--max-rooms", std::to_string(o.Connections / 2 + o.Attackers + 64),
+                   "--rooms-per-address", std::to_string(roomsPerAddress)});
+  }
   // Seats that answer at once are far faster than people.
   if (o.ThinkMax.count() == 0) t.Argv.insert(t.Argv.end(), {"--message-rate", "10000"});
   t.Argv.insert(t.Argv.end(), o.ServerArgs.begin(), o.ServerArgs.end());
@@ -62,8 +65,11 @@ int main(int argc, char** argv) {
   TLoadOptions o;
   std::string error;
   if (!ParseLoadOptions(argc, argv, o, error)) {
-    if (!error.empty()) std::fprintf(stderr, "pegloft-load: %s\n", error.c_str());
-    std::fputs(LoadUsage().c_str(), stderr);
+    if (error.empty()) {
+      std::fputs(LoadUsage().c_str(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "pegloft-load: %s (see --help)\n", error.c_str());
     return 2;
   }
   RaiseFileLimit();

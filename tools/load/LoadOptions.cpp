@@ -68,6 +68,7 @@ bool ParseThink(const std::string& text, std::chrono::milliseconds& lo,
 bool ParseLoadOptions(int argc, const char* const* argv, TLoadOptions& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--help" || name == "-h") return false;
     if (name == "--") {
       o.ServerArgs.assign(argv + i + 1, argv + argc);
       break;

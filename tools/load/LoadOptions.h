@@ -26,7 +26,8 @@ struct TLoadOptions {
   std::vector<std::string> ServerArgs;  // passed on to pegloft-server
 };
 
-// False with a message for the user when the arguments do not make sense.
+// False with a message for the user when the arguments do not make sense,
+// and false with none for --help.
 bool ParseLoadOptions(int argc, const char* const* argv, TLoadOptions& o, std::string& error);
 std::string LoadUsage();
 // "0-3,6" as a list of CPU numbers.

@@ -69,6 +69,29 @@ void StopInstance(TInstance& instance) {
   instance.Pid = -1;
 }
 
+std::string ProgramHelp(const std::string& program) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(program.c_str(), program.c_str(), "--help", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n = 0;
+  while (pid > 0 && out.size() < 65536 && (n = read(fds[0], buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return out;
+}
+
 int CountLogLines(const std::filesystem::path& log, const std::string& text) {
   std::ifstream in(log);
   int count = 0;

@@ -24,6 +24,9 @@ TInstance StartInstance(const std::vector<std::string>& argv, const std::vector<
 void StopInstance(TInstance& instance);
 // Keeps this process (and the threads it starts later) on these CPUs.
 void PinTo(const std::vector<int>& cpus);
+// What the program prints for --help (at most 64 KiB), to learn which
+// options it takes.
+std::string ProgramHelp(const std::string& program);
 // Lines of the log that contain text.
 int CountLogLines(const std::filesystem::path& log, const std::string& text);
 
