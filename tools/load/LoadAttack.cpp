@@ -216,7 +216,8 @@ class TSilent : public TAttackBase {
   TTally tally_;  // A: lists asked for; B: closed by the server
 };
 
-// Clients sending "mv 0 k" as fast as they can, reading what comes back.
+// Clients sending "mv 0 k" two hundred times a second, ten times what a
+// connection may send, reading what comes back.
 class TFlood : public TAttackBase {
  public:
   TFlood(const TInstance& instance, int count) : TAttackBase(instance), count_(count) {
@@ -257,9 +258,9 @@ class TFlood : public TAttackBase {
   }
   void Pour(const std::shared_ptr<TScripted>& c, const std::shared_ptr<net::steady_timer>& timer) {
     if (stopping_ || c->Done()) return;
-    for (int i = 0; i < 50; ++i) c->Send("mv 0 k");
-    tally_.A += 50;
-    timer->expires_after(1ms);
+    for (int i = 0; i < 2; ++i) c->Send("mv 0 k");
+    tally_.A += 2;
+    timer->expires_after(10ms);
     timer->async_wait([this, c, timer](const boost::system::error_code& ec) {
       if (!ec) Pour(c, timer);
     });

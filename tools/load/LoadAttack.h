@@ -1,7 +1,7 @@
 // Hostile clients beside the honest games, to see what the honest players
 // see while they run: one address opening and leaving rooms in a loop,
 // clients that ask for room lists and never read, and clients that send
-// moves as fast as they can.
+// moves far faster than allowed.
 #pragma once
 
 #include <memory>

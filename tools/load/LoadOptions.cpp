@@ -157,7 +157,7 @@ and the tool's own CPU.
   --attack KIND      hostile clients beside the games: rooms (one address
                      opening and leaving rooms in a loop), silent (clients
                      that ask for room lists and never read) or flood
-                     (clients sending moves as fast as they can)
+                     (clients sending moves ten times as fast as allowed)
   --attackers N      how many hostile clients (default 300)
   --server PATH      the pegloft-server program
 )";
