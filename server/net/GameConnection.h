@@ -1,9 +1,13 @@
 // A game connection after the upgrade: WebSocket frames of our own over
 // the stream (the bare socket, or TLS), the peer's protocol above them.
 // Its work runs on the one thread of its loop. Send may come from any
-// thread: it adds a frame to the outgoing bytes under a small lock, and
-// everything added before the connection's next turn goes out in one write.
+// thread: it adds a frame to the outgoing bytes under a small lock, and the
+// sending thread delivers them once its turn is over, in one write with
+// whatever else the turn added. A plain connection of another loop is
+// written to from the sending thread, so that its own loop need not wake.
 #pragma once
+
+#include <sys/socket.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -35,6 +39,7 @@ inline TSocket& SocketOf(TTlsStream& s) { return beast::get_lowest_layer(s).sock
 template <class Stream>
 class TGameConnection : public TMember,
                         public TDroppable,
+                        public TDeliverable,
                         public std::enable_shared_from_this<TGameConnection<Stream>> {
  public:
   TGameConnection(Stream&& stream, TServer::TImpl& server, std::unique_ptr<TTicket> ticket,
@@ -62,7 +67,28 @@ class TGameConnection : public TMember,
       return;
     }
     AppendWsFrame(pending_, woText, line);
-    PostFlush();
+    RequestDelivery();
+  }
+
+  void Deliver() override {
+    if (stream_.get_executor().running_in_this_thread()) return Flush();
+    std::lock_guard lock(outMutex_);
+    if constexpr (std::is_same_v<Stream, TSocket>) {
+      // Nothing in flight: the bytes go straight to the socket from here.
+      // fd_ is read under the lock the socket is closed under, so it is
+      // never a number the system has given to another socket.
+      if (!writeBusy_ && fd_ >= 0 && !pending_.empty()) {
+        const ssize_t n =
+            ::send(fd_, pending_.data(), pending_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) pending_.erase(0, static_cast<std::size_t>(n));
+      }
+    }
+    // A write in flight goes on with the rest when it is done.
+    if (pending_.empty() || writeBusy_) {
+      flushDue_ = false;
+      return;
+    }
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->Flush(); });
   }
 
   void Drop() override {
@@ -75,6 +101,10 @@ class TGameConnection : public TMember,
     // too (the system would let it grow to megabytes).
     beast::error_code ignored;
     SocketOf(stream_).set_option(net::socket_base::send_buffer_size(MaxQueuedBytes), ignored);
+    {
+      std::lock_guard lock(outMutex_);
+      fd_ = SocketOf(stream_).native_handle();
+    }
     server_.Enlist(id_, this->shared_from_this());
     server_.Log("connection " + std::to_string(id_) + " from " + ticket_->Address() + " opened");
     last_ = TClock::now();
@@ -88,15 +118,15 @@ class TGameConnection : public TMember,
       reader_.Commit(n);
       if (!HandleEvents(self)) return;
     }
-    Flush();
     Read();
   }
 
  private:
-  // Under outMutex_: a flush is on its way unless one is already.
-  void PostFlush() {
+  // Under outMutex_: a delivery is on its way unless one is already.
+  void RequestDelivery() {
     if (flushDue_) return;
     flushDue_ = true;
+    if (server_.DeliverLater(this->shared_from_this())) return;
     net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->Flush(); });
   }
 
@@ -113,13 +143,7 @@ class TGameConnection : public TMember,
     if (ec) return Finish(ec == net::error::eof ? "closed" : ec.message());
     last_ = TClock::now();
     reader_.Commit(n);
-    {
-      // What the lines read now send goes out in one write at the end.
-      std::lock_guard lock(outMutex_);
-      flushDue_ = true;
-    }
     if (!HandleEvents(this->shared_from_this())) return;
-    Flush();
     Read();
   }
 
@@ -178,6 +202,7 @@ class TGameConnection : public TMember,
     if (outClosed_) return;
     AppendWsFrame(pending_, opcode, payload);
     outClosed_ = last;
+    RequestDelivery();
   }
 
   // Sends a close behind the lines already queued and waits a little for
@@ -189,7 +214,7 @@ class TGameConnection : public TMember,
       std::lock_guard lock(outMutex_);
       if (!outClosed_) AppendWsClose(pending_, code);
       outClosed_ = true;
-      PostFlush();
+      RequestDelivery();
     }
     ArmIdle(CloseWait);
   }
@@ -226,6 +251,8 @@ class TGameConnection : public TMember,
   // must not find this connection still counted as live.
   void Abort() {
     server_.Unlist(id_);
+    std::lock_guard lock(outMutex_);
+    fd_ = -1;
     beast::error_code ignored;
     SocketOf(stream_).close(ignored);
   }
@@ -290,6 +317,7 @@ class TGameConnection : public TMember,
   bool writeBusy_ = false;
   bool flushDue_ = false;
   bool outClosed_ = false;
+  int fd_ = -1;  // the socket, while open
 
   bool closing_ = false;         // our close is queued: lines are no longer read
   bool endAfterWrites_ = false;  // once our close is out, without waiting

@@ -80,6 +80,7 @@ TServer::TImpl::TImpl(const TServerOptions& o, std::unique_ptr<TFameStore> s, TL
       desk(*store),
       lobby(*this, static_cast<std::size_t>(o.MaxRooms), std::chrono::minutes(2), UnstartedGrace),
       loops(MakeLoops(ThreadCount(o))),
+      outboxes(loops.size()),
       acceptor(*loops.front()),
       sweep(*loops.front()) {
   admission.SetLimits(o.MaxConnections, o.MaxPerAddress);
@@ -92,6 +93,24 @@ std::unique_ptr<TRoomTimer> TServer::TImpl::MakeTimer(std::function<void()> onWa
 }
 
 net::io_context& TServer::TImpl::NextLoop() { return *loops[nextLoop++ % loops.size()]; }
+
+bool TServer::TImpl::DeliverLater(std::shared_ptr<TDeliverable> connection) {
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (!loops[i]->get_executor().running_in_this_thread()) continue;
+    auto& box = outboxes[i];
+    // Queued behind the turn now running, on this thread, without a lock.
+    if (box.empty()) {
+      net::post(*loops[i], [this, i] {
+        auto waiting = std::move(outboxes[i]);
+        outboxes[i].clear();
+        for (const auto& c : waiting) c->Deliver();
+      });
+    }
+    box.push_back(std::move(connection));
+    return true;
+  }
+  return false;
+}
 
 void TServer::TImpl::Enlist(uint64_t id, const std::shared_ptr<TDroppable>& session) {
   std::lock_guard lock(sessionsMutex);

@@ -44,6 +44,14 @@ class TDroppable {
   virtual void Drop() = 0;
 };
 
+// A connection with lines waiting; Deliver sends them, from whichever loop
+// thread calls it.
+class TDeliverable {
+ public:
+  virtual ~TDeliverable() = default;
+  virtual void Deliver() = 0;
+};
+
 struct TServer::TImpl : TRoomHost {
   TImpl(const TServerOptions& o, std::unique_ptr<TFameStore> s, TLogSink l);
 
@@ -57,6 +65,10 @@ struct TServer::TImpl : TRoomHost {
 
   // The loops take new connections and rooms' timers in turn.
   net::io_context& NextLoop();
+  // Has the connection's lines sent once this thread's current turn is
+  // over, with whatever else the turn gave it; false off the loops'
+  // threads.
+  bool DeliverLater(std::shared_ptr<TDeliverable> connection);
   void Accept();
   void OnAccept(const beast::error_code& ec, TSocket socket);
   void Enlist(uint64_t id, const std::shared_ptr<TDroppable>& session);
@@ -81,6 +93,9 @@ struct TServer::TImpl : TRoomHost {
   // Declared last of the state that connections use, so that they go
   // first and the connections their handlers own still find the rest.
   std::vector<std::unique_ptr<net::io_context>> loops;
+  // Per loop, touched by its own thread only: the connections that were
+  // given lines during the turn now running.
+  std::vector<std::vector<std::shared_ptr<TDeliverable>>> outboxes;
   std::vector<net::executor_work_guard<TLoopExecutor>> guards;
   std::atomic<unsigned> nextLoop{0};
   net::basic_socket_acceptor<tcp, TLoopExecutor> acceptor;
