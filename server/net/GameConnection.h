@@ -61,7 +61,7 @@ class TGameConnection : public TMember,
     if (pending_.size() + writing_.size() + line.size() > MaxQueuedBytes) {
       outClosed_ = true;
       net::post(stream_.get_executor(), [self = this->shared_from_this()] {
-        self->server_.Log("connection " + std::to_string(self->id_) + " reads too slowly: closed");
+        self->why_ = "reads too slowly";
         self->Abort();
       });
       return;
@@ -74,10 +74,11 @@ class TGameConnection : public TMember,
     if (stream_.get_executor().running_in_this_thread()) return Flush();
     std::lock_guard lock(outMutex_);
     if constexpr (std::is_same_v<Stream, TSocket>) {
-      // Nothing in flight: the bytes go straight to the socket from here.
+      // Nothing in flight: the bytes go straight to the socket from here
+      // (a close is left to the connection's own loop, which ends it).
       // fd_ is read under the lock the socket is closed under, so it is
       // never a number the system has given to another socket.
-      if (!writeBusy_ && fd_ >= 0 && !pending_.empty()) {
+      if (!writeBusy_ && fd_ >= 0 && !pending_.empty() && !outClosed_) {
         const ssize_t n =
             ::send(fd_, pending_.data(), pending_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) pending_.erase(0, static_cast<std::size_t>(n));
@@ -159,8 +160,8 @@ class TGameConnection : public TMember,
               CloseWith(wcNormal);
               break;
             case TPeerNext::Cut:
-              Abort();
-              Finish("cut");
+              why_ = "keeps sending faster than allowed";
+              Finish("");
               return false;
             case TPeerNext::Continue:
               break;
@@ -307,7 +308,7 @@ class TGameConnection : public TMember,
   TWsReader reader_;
   TLoopTimer idle_;
   TClock::time_point last_{};
-  std::string why_;  // why the client's frames ended the connection
+  std::string why_;  // why the server ended the connection, when it did
 
   // Outgoing bytes: pending_ gathers frames from any thread, writing_ is on
   // the wire. Only these, under outMutex_, are touched off the loop's thread.

@@ -90,11 +90,7 @@ TPeerNext TPeer::Dropped(const TCommand& c, const TMemberPtr& self, TClock::time
     proof_.clear();
     proofTooLong_ = proofLost_ = false;
   }
-  if (!strikes_.Take(now)) {
-    host_.Log("connection " + std::to_string(self->Id()) +
-              " keeps sending faster than allowed: closed");
-    return TPeerNext::Cut;
-  }
+  if (!strikes_.Take(now)) return TPeerNext::Cut;
   // A Hall of Fame entry is always answered, so that the player is not
   // left waiting; the strikes bound how often.
   if (c.Kind == ckPerfect) {

@@ -66,7 +66,7 @@ TEST(ServerHostile, AReaderThatFallsBehindIsClosedAndLoggedOnce) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(silent.WaitClosed());
-  EXPECT_EQ(LogCount(server, "reads too slowly"), 1);
+  EXPECT_EQ(LogCount(server, "closed (reads too slowly)"), 1);
   honest.Send("rooms");
   EXPECT_EQ(honest.Read(), "rooms 0");
 }
@@ -85,7 +85,7 @@ TEST(ServerHostile, AFloodIsCutAndNotAnsweredLineForLine) {
   // 390 dropped, only a few are answered.
   EXPECT_GE(refusals, 10);
   EXPECT_LE(refusals, 10 + 5);
-  EXPECT_EQ(LogCount(server, "keeps sending faster than allowed: closed"), 1);
+  EXPECT_EQ(LogCount(server, "closed (keeps sending faster than allowed)"), 1);
 }
 
 // Sends a record in chunks the way the game's client does, then the name.
