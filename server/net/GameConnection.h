@@ -285,9 +285,13 @@ class TGameConnection : public TMember,
     CloseWith(wcGoingAway);
   }
 
+  // Logged before the socket closes, so that whoever sees the close finds
+  // the reason in the log.
   void Finish(const std::string& why) {
     if (finished_) return;
     finished_ = true;
+    server_.Log("connection " + std::to_string(id_) + " closed (" + (why_.empty() ? why : why_) +
+                ")");
     Abort();
     idle_.cancel();
     {
@@ -296,8 +300,6 @@ class TGameConnection : public TMember,
       std::string().swap(pending_);
     }
     peer_.Closed(this->shared_from_this());
-    server_.Log("connection " + std::to_string(id_) + " closed (" + (why_.empty() ? why : why_) +
-                ")");
   }
 
   Stream stream_;
