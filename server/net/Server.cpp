@@ -23,8 +23,10 @@ namespace {
 constexpr auto SweepEvery = std::chrono::seconds(5);
 // Rooms nobody ever played in are closed this soon after the last person left.
 constexpr auto UnstartedGrace = std::chrono::seconds(10);
-// The heap is trimmed after the connections fall by a quarter from their peak.
-constexpr int TrimAfterDrop = 4;
+// The heap is trimmed once the connections have fallen by an eighth (and at
+// least 64) from their peak.
+constexpr int TrimAfterFall = 8;
+constexpr int TrimAfterAtLeast = 64;
 
 class TAsioRoomTimer : public TRoomTimer {
  public:
@@ -48,10 +50,9 @@ int ThreadCount(const TServerOptions& o) {
   return static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
 }
 
-std::vector<std::unique_ptr<net::io_context>> MakeLoops(int count) {
-  std::vector<std::unique_ptr<net::io_context>> loops;
-  // One thread runs each: the hint lets a loop queue its own work unlocked.
-  for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<net::io_context>(1));
+std::vector<std::unique_ptr<TLoop>> MakeLoops(int count) {
+  std::vector<std::unique_ptr<TLoop>> loops;
+  for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<TLoop>());
   return loops;
 }
 
@@ -86,6 +87,11 @@ TServer::TImpl::TImpl(const TServerOptions& o, std::unique_ptr<TFameStore> s, TL
   admission.SetLimits(o.MaxConnections, o.MaxPerAddress);
   limits.MessagesPerSecond = o.MessageRate;
   limits.MessageBurst = 5.0 * o.MessageRate;
+}
+
+TServer::TImpl::~TImpl() {
+  for (auto& box : outboxes) box.clear();
+  for (auto& loop : loops) loop->DropWork();
 }
 
 std::unique_ptr<TRoomTimer> TServer::TImpl::MakeTimer(std::function<void()> onWake) {
@@ -178,7 +184,8 @@ void TServer::TImpl::Sweep() {
     roomQuota.Sweep(TClock::now());
     const int now = admission.Count();
     peakSince = std::max(peakSince, now);
-    if (peakSince - now > peakSince / TrimAfterDrop && peakSince > trimmedAt) {
+    if (peakSince - now >= std::max(TrimAfterAtLeast, peakSince / TrimAfterFall) &&
+        peakSince > trimmedAt) {
       malloc_trim(0);
       trimmedAt = peakSince = now;
     }

@@ -37,6 +37,16 @@ using TTcpStream = beast::basic_stream<tcp, TLoopExecutor>;
 using TTlsStream = beast::ssl_stream<TTcpStream>;
 using TLoopTimer = net::basic_waitable_timer<TClock, net::wait_traits<TClock>, TLoopExecutor>;
 
+// One thread's io_context. The work waiting in one loop holds objects of
+// others (a room's timer, a connection in another loop's outbox), so at the
+// end every loop drops its work before any loop is destroyed.
+class TLoop : public net::io_context {
+ public:
+  // One thread runs each: the hint lets a loop queue its own work unlocked.
+  TLoop() : net::io_context(1) {}
+  void DropWork() { shutdown(); }
+};
+
 // A game connection as the server's drop list sees it.
 class TDroppable {
  public:
@@ -54,6 +64,7 @@ class TDeliverable {
 
 struct TServer::TImpl : TRoomHost {
   TImpl(const TServerOptions& o, std::unique_ptr<TFameStore> s, TLogSink l);
+  ~TImpl() override;
 
   std::unique_ptr<TRoomTimer> MakeTimer(std::function<void()> onWake) override;
   void GameDealt(const TRecordHeader& header) override { store->RememberDeal(header); }
@@ -92,7 +103,7 @@ struct TServer::TImpl : TRoomHost {
   int peakSince = 0;
   // Declared last of the state that connections use, so that they go
   // first and the connections their handlers own still find the rest.
-  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::vector<std::unique_ptr<TLoop>> loops;
   // Per loop, touched by its own thread only: the connections that were
   // given lines during the turn now running.
   std::vector<std::vector<std::shared_ptr<TDeliverable>>> outboxes;

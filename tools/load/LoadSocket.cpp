@@ -20,7 +20,7 @@ constexpr TMaskKey Mask = {0x5a, 0x13, 0xc7, 0x2e};
 }  // namespace
 
 TWsClient::TWsClient(net::io_context& ioc, int source, unsigned short port)
-    : ioc_(ioc), socket_(ioc), source_(source), port_(port) {}
+    : socket_(ioc), source_(source), port_(port) {}
 
 void TWsClient::Open() {
   boost::system::error_code ec;

@@ -41,7 +41,6 @@ class TWsClient : public std::enable_shared_from_this<TWsClient> {
   virtual void OnLine(std::string_view line) = 0;
   // The connection failed or ended (opened: after the upgrade).
   virtual void OnEnd(bool opened) = 0;
-  boost::asio::io_context& Context() { return ioc_; }
 
  private:
   void OnConnect(const boost::system::error_code& ec);
@@ -51,7 +50,6 @@ class TWsClient : public std::enable_shared_from_this<TWsClient> {
   void Write();
   void End();
 
-  boost::asio::io_context& ioc_;
   TSocket socket_;
   const int source_;
   const unsigned short port_;
