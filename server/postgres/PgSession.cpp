@@ -9,12 +9,17 @@ namespace {
 
 using TSteady = std::chrono::steady_clock;
 
-// libpq's messages end in a line break; one line reads better in a log.
+// libpq's messages run over lines and tabs; one line reads better in a log.
 std::string OneLine(const char* text) {
-  std::string s = text ? text : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  for (char& c : s)
-    if (c == '\n') c = ' ';
+  std::string s;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    const bool space = *p == '\n' || *p == '\t' || *p == ' ';
+    if (!space)
+      s += *p;
+    else if (!s.empty() && s.back() != ' ')
+      s += ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 

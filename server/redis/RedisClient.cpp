@@ -63,13 +63,16 @@ struct TRedisClient::TState : std::enable_shared_from_this<TState> {
   // A hung Redis shows first on the commands' connection, whose PING goes
   // unanswered; the subscriptions share its fate.
   void CommandsDown(const std::string& why, bool wasUp) {
+    // The first failed try of an outage is told too, the start's included.
+    const bool first = wasUp || !complained;
     if (wasUp)
       Log("redis: lost " + Where() + " (" + why + "); connecting again");
-    else if (!complained)
+    else if (first)
       Log("redis: cannot reach " + Where() + " (" + why + "); trying on");
     complained = true;
+    lastWhy = why;
     if (pushes) pushes->Drop("the commands' connection was lost");
-    Changed();
+    Changed(first);
   }
 
   void Resubscribe() {
@@ -101,16 +104,17 @@ struct TRedisClient::TState : std::enable_shared_from_this<TState> {
     }
   }
 
-  void Changed() {
+  // Tells onState when up changes (or when told to anyway).
+  void Changed(bool tell = false) {
     const bool now =
         !closed && commands && pushes && commands->Up() && pushes->Up() && unconfirmed.empty();
-    if (now == up) return;
+    if (now == up && !tell) return;
     up = now;
     if (up) {
       Log("redis: connected to " + Where());
       complained = false;
     }
-    if (onState && !abandoned) onState(up);
+    if (onState && !abandoned) onState(up, up ? std::string() : lastWhy);
   }
 
   void Log(const std::string& line) const {
@@ -126,6 +130,7 @@ struct TRedisClient::TState : std::enable_shared_from_this<TState> {
   std::shared_ptr<TRedisLink> pushes;
   std::map<std::string, TRedisMessageHandler> channels;
   std::set<std::string> unconfirmed;
+  std::string lastWhy = "not connected yet";
   bool up = false;
   bool complained = false;
   bool closed = false;

@@ -21,7 +21,8 @@
 namespace pegloft::server {
 
 using TRedisMessageHandler = std::function<void(const std::string& payload)>;
-using TRedisStateHandler = std::function<void(bool up)>;
+// up, or why not: the reason the last connection was lost or refused.
+using TRedisStateHandler = std::function<void(bool up, const std::string& why)>;
 
 class TRedisClient {
  public:
@@ -33,7 +34,8 @@ class TRedisClient {
   TRedisClient& operator=(const TRedisClient&) = delete;
 
   // Called with true once both connections are up and every subscription
-  // is in place (again), with false when either is lost. Set before Start.
+  // is in place (again), with false when either is lost or the first try
+  // to connect fails. Set before Start.
   void OnState(TRedisStateHandler handler);
   void Start();
   // For good: commands waiting fail.

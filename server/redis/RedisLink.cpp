@@ -174,7 +174,7 @@ std::string TRedisLink::Why() const {
     return "a reply from Redis is past the bounds (" +
            std::to_string(budget_.Bounds().MaxReplyBytes) + " bytes, " +
            std::to_string(budget_.Bounds().MaxReplyElements) + " values)";
-  if (ac_ && ac_->err && ac_->errstr) return std::string("Redis: ") + ac_->errstr;
+  if (ac_ && ac_->err && ac_->errstr) return ac_->errstr;
   return "the connection to Redis was lost";
 }
 

@@ -16,9 +16,9 @@ bool RedisAnswers(const TRedisSettings& settings, std::chrono::milliseconds wait
   {
     TRedisSettings s = settings;
     s.ConnectTimeout = s.ReplyTimeout = wait;
-    TRedisClient client(ioc.get_executor(), s, [&](const std::string& line) { last = line; });
-    client.OnState([&](bool up) {
-      if (!up) return;
+    TRedisClient client(ioc.get_executor(), s);
+    client.OnState([&](bool up, const std::string& why) {
+      if (!up) return void(last = why);
       client.Command({"PING"}, [&](TRedisReply r) {
         answered = r.Kind == TRedisKind::Status && r.Text == "PONG";
         if (!answered) last = r.Text;

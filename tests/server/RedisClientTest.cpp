@@ -90,7 +90,7 @@ TRedisSettings SettingsFor(const engines::TRedisEngine& redis) {
 struct TClientUnderTest {
   TClientUnderTest(net::any_io_executor ex, const TRedisSettings& settings)
       : client(std::move(ex), settings) {
-    client.OnState([this](bool up) { watcher.State(up); });
+    client.OnState([this](bool up, const std::string&) { watcher.State(up); });
     client.Start();
   }
   TRedisReply Call(std::vector<std::string> argv) {
