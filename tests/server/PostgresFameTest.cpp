@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "HttpGet.h"
-#include "ProcessRun.h"
+#include "ServerProcess.h"
 #include "WsTestClient.h"
 #include "rules/RulesTestUtil.h"
 #include "server/fame/FameDesk.h"
@@ -19,7 +19,6 @@ namespace pegloft::server::testing {
 namespace {
 
 const std::string Perfect = pegloft::testing::WinningPerfectRecord;
-const std::string Bin = PEGLOFT_SERVER_BIN;
 constexpr const char* TryLater = "the Hall of Fame could not be written; try again later";
 
 std::unique_ptr<TFameStore> Open(const engines::TPostgresEngine& pg) {
@@ -118,21 +117,6 @@ TEST(PostgresFame, DealsReachEveryStoreAndWaitOutAnAbsentPostgres) {
   EXPECT_TRUE(a->Newest(1)[0].DealtHere);
 }
 
-// A pegloft-server process on PostgreSQL; its port from its first line.
-struct TServerProcess {
-  explicit TServerProcess(const std::string& conninfo)
-      : child({Bin, "--listen", "127.0.0.1:0", "--postgres", conninfo, "--computer-delay", "0"}) {
-    const std::string first = child.ErrLine(std::chrono::seconds(30));
-    std::smatch m;
-    if (std::regex_match(first, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)")))
-      port = std::stoi(m[1]);
-    else
-      ADD_FAILURE() << first;
-  }
-  TChild child;
-  int port = 0;
-};
-
 std::string Submit(int port, const std::string& record, const std::string& name) {
   TWsTestClient c(port);
   if (!c.Hello(name)) return "(no hello)";
@@ -144,27 +128,27 @@ std::string Submit(int port, const std::string& record, const std::string& name)
 TEST(PostgresFame, TwoServerProcessesShareOneHallOfFame) {
   engines::TPostgresEngine pg;
   ASSERT_TRUE(pg.Start()) << pg.Error();
-  TServerProcess one(pg.ConnInfo()), two(pg.ConnInfo());
-  ASSERT_TRUE(one.port && two.port);
+  TServerProcess one({"--postgres", pg.ConnInfo()}), two({"--postgres", pg.ConnInfo()});
+  ASSERT_TRUE(one.Port() && two.Port());
 
   // PostgreSQL stopped: refused with a reason to try later, and nothing
   // of it turns up once PostgreSQL is back.
   pg.Stop();
-  EXPECT_EQ(Submit(one.port, Perfect, "Ann"), std::string("perfect err ") + TryLater);
+  EXPECT_EQ(Submit(one.Port(), Perfect, "Ann"), std::string("perfect err ") + TryLater);
   ASSERT_TRUE(pg.Start()) << pg.Error();
-  EXPECT_EQ(HttpGet(two.port, "/pegloft/play/scores.json").Body, "{\"entries\":[]}\n");
+  EXPECT_EQ(HttpGet(two.Port(), "/pegloft/play/scores.json").Body, "{\"entries\":[]}\n");
 
   // Tried again through both servers at once, it is filed once.
-  auto first = std::async(std::launch::async, [&] { return Submit(one.port, Perfect, "Ann"); });
-  EXPECT_EQ(Submit(two.port, Perfect, "Bob"), "perfect ok 1");
+  auto first = std::async(std::launch::async, [&] { return Submit(one.Port(), Perfect, "Ann"); });
+  EXPECT_EQ(Submit(two.Port(), Perfect, "Bob"), "perfect ok 1");
   EXPECT_EQ(first.get(), "perfect ok 1");
-  for (const int port : {one.port, two.port}) {
+  for (const int port : {one.Port(), two.Port()}) {
     const std::string json = HttpGet(port, "/pegloft/play/scores.json").Body;
     EXPECT_NE(json.find("\"rank\":1,"), std::string::npos) << json;
     EXPECT_EQ(json.find("\"rank\":2,"), std::string::npos) << json;
   }
-  EXPECT_EQ(one.child.Stop(), 0);
-  EXPECT_EQ(two.child.Stop(), 0);
+  EXPECT_EQ(one.Stop(), 0);
+  EXPECT_EQ(two.Stop(), 0);
 }
 
 }  // namespace

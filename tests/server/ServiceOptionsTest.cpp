@@ -22,12 +22,21 @@ TEST(ServiceOptions, RedisAddressIsHostAndPortWithinBounds) {
     std::string Text;
     bool Ok;
   } cases[] = {
-      {"127.0.0.1:6379", true},   {"redis.example.org:1", true}, {"[::1]:65535", true},
-      {longest + ":6379", true},  {longest + "a:6379", false},  // one byte past the longest host
-                                                                // name
-      {"127.0.0.1:0", false},     {"127.0.0.1:65536", false},    {"127.0.0.1:", false},
-      {":6379", false},           {"127.0.0.1", false},          {"redis_host:6379", false},
-      {"redis host:6379", false}, {"::1:6379", false},           {"127.0.0.1:6379 ", false},
+      {"127.0.0.1:6379", true},
+      {"redis.example.org:1", true},
+      {"[::1]:65535", true},
+      {longest + ":6379", true},
+      {longest + "a:6379", false},  // one byte past the longest host
+                                    // name
+      {"127.0.0.1:0", false},
+      {"127.0.0.1:65536", false},
+      {"127.0.0.1:", false},
+      {":6379", false},
+      {"127.0.0.1", false},
+      {"redis_host:6379", false},
+      {"redis host:6379", false},
+      {"::1:6379", false},
+      {"127.0.0.1:6379 ", false},
   };
   for (const auto& c : cases) {
     std::string host;
