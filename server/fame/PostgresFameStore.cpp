@@ -156,17 +156,23 @@ class TPostgresFameStore : public TFameStore {
     return added;
   }
 
+  // While PostgreSQL is away the page shows what it showed last.
   std::vector<TFameEntry> Newest(int limit) override {
     std::lock_guard lock(queriesMutex_);
     const TPgResult r = Retried([&] { return queries_.Exec(NewestSql, {std::to_string(limit)}); });
     std::vector<TFameEntry> list;
-    if (!r || r.Columns() != static_cast<int>(FameRowFields)) return list;
+    if (!r || r.Columns() != static_cast<int>(FameRowFields)) {
+      list = lastNewest_;
+      if (list.size() > static_cast<std::size_t>(std::max(limit, 0))) list.resize(limit);
+      return list;
+    }
     for (int row = 0; row < r.Rows(); ++row) {
       TFameRow fields;
       for (std::size_t c = 0; c < FameRowFields; ++c) fields[c] = r.Text(row, static_cast<int>(c));
       TFameEntry e;
       if (FameEntryFromRow(fields, e)) list.push_back(std::move(e));
     }
+    lastNewest_ = list;
     return list;
   }
 
@@ -241,6 +247,7 @@ class TPostgresFameStore : public TFameStore {
 
   std::mutex queriesMutex_;
   TPgSession queries_;
+  std::vector<TFameEntry> lastNewest_;
   TPgSession deals_;  // the writer's own, so a query never waits behind a batch
   std::mutex dealsMutex_;
   std::condition_variable dealsWake_;

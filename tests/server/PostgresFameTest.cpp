@@ -147,6 +147,10 @@ TEST(PostgresFame, TwoServerProcessesShareOneHallOfFame) {
     EXPECT_NE(json.find("\"rank\":1,"), std::string::npos) << json;
     EXPECT_EQ(json.find("\"rank\":2,"), std::string::npos) << json;
   }
+  // Stopped again, the page keeps showing what it showed last.
+  pg.Stop();
+  EXPECT_NE(HttpGet(two.Port(), "/pegloft/play/scores.json").Body.find("\"rank\":1,"),
+            std::string::npos);
   EXPECT_EQ(one.Stop(), 0);
   EXPECT_EQ(two.Stop(), 0);
 }
