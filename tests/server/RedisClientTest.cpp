@@ -109,10 +109,15 @@ struct TClientUnderTest {
   TRedisClient client;
 };
 
-TEST(RedisClient, RunsCommandsAndDeliversMessages) {
+// A redis-server of the test's own and the threads that run the client.
+class RedisClient : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(redis.Start()) << redis.Error(); }
   engines::TRedisEngine redis;
-  ASSERT_TRUE(redis.Start()) << redis.Error();
   TIoThreads io;
+};
+
+TEST_F(RedisClient, RunsCommandsAndDeliversMessages) {
   TClientUnderTest t(io.Executor(), SettingsFor(redis));
   t.Subscribe("room:A");
   t.Subscribe("room:B");
@@ -156,10 +161,7 @@ TEST(RedisClient, RunsCommandsAndDeliversMessages) {
   EXPECT_EQ(t.watcher.WaitMessages(4).back(), "room:B=still");
 }
 
-TEST(RedisClient, ComesBackAfterRedisRestartsAndRenewsSubscriptions) {
-  engines::TRedisEngine redis;
-  ASSERT_TRUE(redis.Start()) << redis.Error();
-  TIoThreads io;
+TEST_F(RedisClient, ComesBackAfterRedisRestartsAndRenewsSubscriptions) {
   TClientUnderTest t(io.Executor(), SettingsFor(redis));
   t.Subscribe("room:R");
   ASSERT_TRUE(t.watcher.WaitUp(true));
@@ -180,10 +182,7 @@ TEST(RedisClient, ComesBackAfterRedisRestartsAndRenewsSubscriptions) {
   EXPECT_EQ(t.watcher.WaitMessages(2), (std::vector<std::string>{"room:R=before", "room:R=after"}));
 }
 
-TEST(RedisClient, GivesUpOnAHungRedisWithinTheReplyTimeout) {
-  engines::TRedisEngine redis;
-  ASSERT_TRUE(redis.Start()) << redis.Error();
-  TIoThreads io;
+TEST_F(RedisClient, GivesUpOnAHungRedisWithinTheReplyTimeout) {
   TClientUnderTest t(io.Executor(), SettingsFor(redis));
   ASSERT_TRUE(t.watcher.WaitUp(true));
 
@@ -199,7 +198,7 @@ TEST(RedisClient, GivesUpOnAHungRedisWithinTheReplyTimeout) {
   EXPECT_EQ(t.Call({"ECHO", "back"}).Text, "back");
 }
 
-TEST(RedisClient, NotStartedOrUnreachableFailsAtOnce) {
+TEST(RedisClientAlone, NotStartedOrUnreachableFailsAtOnce) {
   TIoThreads io;
   TRedisSettings settings;
   settings.Port = engines::FreeLoopbackPort();  // nothing listens there
@@ -218,10 +217,7 @@ TEST(RedisClient, NotStartedOrUnreachableFailsAtOnce) {
 
 // A reply is refused past its bounds and costs the connection, which the
 // client makes again; at the bound exactly it is taken.
-TEST(RedisClient, RefusesRepliesPastTheirBounds) {
-  engines::TRedisEngine redis;
-  ASSERT_TRUE(redis.Start()) << redis.Error();
-  TIoThreads io;
+TEST_F(RedisClient, RefusesRepliesPastTheirBounds) {
   TRedisSettings settings = SettingsFor(redis);
   settings.Bounds.MaxReplyBytes = 100000;
   settings.Bounds.MaxReplyElements = 1000;
