@@ -34,9 +34,13 @@ bool Day(std::string_view text) {
 
 }  // namespace
 
+bool RankFromText(std::string_view text, int64_t& rank) {
+  return Number<int64_t>(text, 1, INT64_MAX, rank);
+}
+
 bool FameEntryFromRow(const TFameRow& row, TFameEntry& e) {
   std::size_t c = 0;
-  bool ok = Number<int64_t>(row[c++], 1, INT64_MAX, e.Rank);
+  bool ok = RankFromText(row[c++], e.Rank);
   const std::string_view name = row[c++];
   ok = ok && !name.empty() && name.size() <= MaxNameBytes;
   e.Name = std::string(name.substr(0, MaxNameBytes));

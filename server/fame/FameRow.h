@@ -18,5 +18,7 @@ using TFameRow = std::array<std::string_view, FameRowFields>;
 
 // False (entry unspecified) when a field is not what a stored entry holds.
 bool FameEntryFromRow(const TFameRow& row, TFameEntry& entry);
+// An entry's rank as text: a whole number from 1 up; false otherwise.
+bool RankFromText(std::string_view text, int64_t& rank);
 
 }  // namespace pegloft::server

@@ -191,14 +191,13 @@ class TPostgresFameStore : public TFameStore {
     const TPgResult inserted = queries_.Exec(InsertSql, p);
     if (!inserted) return false;
     int64_t rank = 0;
-    bool fresh = inserted.Rows() == 1;
+    const bool fresh = inserted.Rows() == 1;
     if (fresh) {
-      rank = std::stoll(std::string(inserted.Text(0, 0)));
+      if (!RankFromText(inserted.Text(0, 0), rank)) return false;
       e.DealtHere = inserted.Text(0, 1) == "1";
     } else {
       const TPgResult found = queries_.Exec("SELECT rank FROM fame WHERE record_key = $1", {key});
-      if (!found || found.Rows() != 1) return false;
-      rank = std::stoll(std::string(found.Text(0, 0)));
+      if (!found || found.Rows() != 1 || !RankFromText(found.Text(0, 0), rank)) return false;
     }
     // Only a committed entry is reported: never taken, then lost.
     if (!queries_.Exec("COMMIT")) return false;

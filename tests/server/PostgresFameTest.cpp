@@ -1,8 +1,13 @@
 // The Hall of Fame in a real PostgreSQL shared by several stores and by
 // several server processes: one 29 is filed once however many accept it at
-// once, deals are seen by all, and while PostgreSQL is stopped an entry is
-// refused with "try again later" and never taken and then lost.
+// once, deals are seen by all, while PostgreSQL is stopped an entry is
+// refused with "try again later" and never taken and then lost, and no
+// wait on PostgreSQL is unbounded.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <regex>
@@ -13,6 +18,7 @@
 #include "WsTestClient.h"
 #include "rules/RulesTestUtil.h"
 #include "server/fame/FameDesk.h"
+#include "server/postgres/PgSession.h"
 #include "tools/engines/PostgresEngine.h"
 
 namespace pegloft::server::testing {
@@ -153,6 +159,57 @@ TEST(PostgresFame, TwoServerProcessesShareOneHallOfFame) {
             std::string::npos);
   EXPECT_EQ(one.Stop(), 0);
   EXPECT_EQ(two.Stop(), 0);
+}
+
+// A listening socket that never answers: a PostgreSQL that hangs.
+class TSilentPort {
+ public:
+  TSilentPort() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd_, 8);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~TSilentPort() { close(fd_); }
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  int port_ = 0;
+};
+
+TEST(PgSession, EveryWaitIsBoundedAndTheNextQueryWorks) {
+  const TPgSettings quick{std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+  TSilentPort silent;
+  TPgSession hung("host=127.0.0.1 port=" + std::to_string(silent.Port()), quick);
+  EXPECT_FALSE(hung.Exec("SELECT 1"));
+  EXPECT_EQ(hung.Error(), "no connection to PostgreSQL within 300 ms");
+
+  engines::TPostgresEngine pg;
+  ASSERT_TRUE(pg.Start()) << pg.Error();
+  TPgSession session(pg.ConnInfo(), quick);
+  EXPECT_FALSE(session.Exec("SELECT pg_sleep(30)"));
+  EXPECT_EQ(session.Error(), "PostgreSQL did not answer within 300 ms");
+  // The next query gets a fresh connection; the slow one was cancelled.
+  TPgSession watcher(pg.ConnInfo());
+  bool cancelled = false;
+  for (int i = 0; i < 200 && !cancelled; ++i) {
+    const TPgResult r = watcher.Exec(
+        "SELECT count(*) FROM pg_stat_activity WHERE query = 'SELECT pg_sleep(30)' AND "
+        "state = 'active'");
+    cancelled = r && r.Text(0, 0) == "0";
+    if (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(cancelled);
+  const TPgResult r = session.Exec("SELECT $1::integer + 1", {"41"});
+  ASSERT_TRUE(r) << session.Error();
+  EXPECT_EQ(r.Text(0, 0), "42");
+  EXPECT_FALSE(session.Exec("SELECT no_such_column"));
+  EXPECT_NE(session.Error().find("no_such_column"), std::string::npos);
 }
 
 }  // namespace
