@@ -34,7 +34,7 @@ TEST(LoadTool, PlaysAndReportsTheServer) {
 }
 
 TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
-  for (const std::vector<std::string> args : {
+  for (const std::vector<std::string>& args : {
            std::vector<std::string>{"--think", "3-1"},
            {"--think", "fast"},
            {"--server-cpus", "2-"},
