@@ -3,7 +3,6 @@
 // rate limits. Each is stopped without costing the honest players.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -11,18 +10,6 @@
 
 namespace pegloft::server::testing {
 namespace {
-
-int LogCount(const TTestServer& server, const std::string& text) {
-  const auto logs = server.Logs();
-  return static_cast<int>(std::count_if(logs.begin(), logs.end(), [&](const std::string& line) {
-    return line.find(text) != std::string::npos;
-  }));
-}
-
-std::string RoomCode(TWsTestClient& c) {
-  const auto room = c.Expect("room");
-  return room ? Words(*room).at(1) : "";
-}
 
 TEST(ServerHostile, RoomsNobodyPlayedInCloseSoonGamesWait) {
   TTestServer server({}, [](TServer& s) { s.SetRoomGrace(std::chrono::minutes(2), 100ms); });
@@ -62,11 +49,11 @@ TEST(ServerHostile, AReaderThatFallsBehindIsClosedAndLoggedOnce) {
   for (int i = 0; i < 200; ++i) burst += ask;
   for (int i = 0; i < 100; ++i) silent.SendRaw(burst);
   // Not a byte is read until the server has made up its mind.
-  for (int i = 0; i < 400 && LogCount(server, "reads too slowly") == 0; ++i) {
+  for (int i = 0; i < 400 && server.LogCount("reads too slowly") == 0; ++i) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(silent.WaitClosed());
-  EXPECT_EQ(LogCount(server, "closed (reads too slowly)"), 1);
+  EXPECT_EQ(server.LogCount("closed (reads too slowly)"), 1);
   honest.Send("rooms");
   EXPECT_EQ(honest.Read(), "rooms 0");
 }
@@ -85,14 +72,7 @@ TEST(ServerHostile, AFloodIsCutAndNotAnsweredLineForLine) {
   // 390 dropped, only a few are answered.
   EXPECT_GE(refusals, 10);
   EXPECT_LE(refusals, 10 + 5);
-  EXPECT_EQ(LogCount(server, "closed (keeps sending faster than allowed)"), 1);
-}
-
-// Sends a record in chunks the way the game's client does, then the name.
-std::string Submit(TWsTestClient& c, const std::string& record, const std::string& name) {
-  for (std::size_t at = 0; at < record.size(); at += 1200) c.Send("pfx " + record.substr(at, 1200));
-  c.Send("perfect " + name);
-  return c.Expect("perfect").value_or("(no answer)");
+  EXPECT_EQ(server.LogCount("closed (keeps sending faster than allowed)"), 1);
 }
 
 TEST(ServerHostile, HallOfFameEntriesThatMeetTheLimitsAreAnswered) {
@@ -100,7 +80,7 @@ TEST(ServerHostile, HallOfFameEntriesThatMeetTheLimitsAreAnswered) {
   // Twenty chunks, twice the message burst, still reach the Hall of Fame.
   TWsTestClient many(server.Port());
   ASSERT_TRUE(many.Hello("Ann"));
-  EXPECT_EQ(Submit(many, std::string(24000, '1'), "Ann"),
+  EXPECT_EQ(SubmitPerfect(many, std::string(24000, '1'), "Ann"),
             "perfect err the record does not replay as a game of cribbage");
   // Chunks past a record's own budget are lost, and the entry says so.
   TWsTestClient flood(server.Port());

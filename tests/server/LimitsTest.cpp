@@ -27,11 +27,6 @@ std::unique_ptr<TWsTestClient> ClientFrom(int port, const std::string& source) {
   return std::make_unique<TWsTestClient>(port, TClientOptions{nullptr, source, 0});
 }
 
-std::string RoomCode(TWsTestClient& c) {
-  const auto room = c.Expect("room");
-  return room ? Words(*room).at(1) : "";
-}
-
 TEST(ServerLimits, ConnectionsFromOneAddress) {
   TTestServer server([](TServerOptions& o) {
     AllFar(o);

@@ -21,6 +21,17 @@ std::vector<std::string> Words(std::string_view line) {
   return {words.begin(), words.end()};
 }
 
+std::string RoomCode(TWsTestClient& c) {
+  const auto room = c.Expect("room");
+  return room ? Words(*room).at(1) : "";
+}
+
+std::string SubmitPerfect(TWsTestClient& c, const std::string& record, const std::string& name) {
+  for (std::size_t at = 0; at < record.size(); at += 1200) c.Send("pfx " + record.substr(at, 1200));
+  c.Send("perfect " + name);
+  return c.Expect("perfect").value_or("(no answer)");
+}
+
 std::string UpgradeRequest(int port, std::string_view key) {
   return "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + std::string(key) +

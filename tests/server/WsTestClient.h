@@ -77,6 +77,12 @@ class TWsTestClient {
   std::vector<std::string> skipped_;
 };
 
+// The code of the room in the next "room" line; empty when none comes.
+std::string RoomCode(TWsTestClient& c);
+// Sends a Hall of Fame record in chunks the way the game's client does,
+// then the name, and returns the "perfect" answer.
+std::string SubmitPerfect(TWsTestClient& c, const std::string& record, const std::string& name);
+
 // The exact upgrade request the game's client sends.
 std::string UpgradeRequest(int port, std::string_view key);
 // A client frame: FIN, the opcode, masked with a fixed key.
