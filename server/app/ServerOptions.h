@@ -18,6 +18,7 @@ struct TServerOptions {
   int IdleSeconds = 90;
   int MessageRate = 20;  // messages per second per connection, in bursts of 5 s
   int Threads = 0;       // 0: one per core, at most 4
+  bool Journal = true;   // keep games in DataDir's journal across restarts
 };
 
 enum class TOptionsResult { Run, Help, Version, Error };

@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
   auto store = OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
   if (!store) return Fail(error);
   TServer server(options, std::move(store));
+  if (options.Journal) {
+    auto journal = OpenSqliteJournal(options.DataDir + "/journal.sqlite", error);
+    if (!journal) return Fail(error);
+    server.UseJournal(std::move(journal));
+  }
   if (!server.Listen(error)) return Fail(error);
   // The first line: tests and scripts read the real port from it.
   std::fprintf(stderr, "listening on %s\n", server.Address().c_str());

@@ -73,7 +73,7 @@ TEST(ServerFame, ShowsEntriesOnThePageAndAsJson) {
   TRecordHeader header;
   std::vector<std::string_view> pieces;
   ASSERT_TRUE(ParseRecord(Perfect, header, pieces));
-  server.Server().Store().RememberDeal(header);
+  server.Server().Store().RememberDeal(header, std::time(nullptr));
   TWsTestClient c(server.Port());
   ASSERT_TRUE(c.Hello("x"));
   EXPECT_EQ(Submit(c, Perfect, "<b>Ann</b> & co"), "perfect ok 1");
