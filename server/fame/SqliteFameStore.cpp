@@ -69,9 +69,10 @@ class TSqliteFameStore : public TFameStore {
  public:
   explicit TSqliteFameStore(sqlite3* db)
       : db_{db},
-        remember_(db,
-                  "INSERT INTO dealt (seed, players, teams, target, muggins, dealt_at) VALUES "
-                  "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET dealt_at = excluded.dealt_at"),
+        remember_(
+            db,
+            "INSERT INTO dealt (seed, players, teams, target, muggins, dealt_at) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET dealt_at = excluded.dealt_at"),
         forget_(db, "DELETE FROM dealt WHERE dealt_at < ?1"),
         wasDealt_(db, std::string("SELECT 1 FROM dealt WHERE ") + HeaderColumns),
         findKey_(db, "SELECT rank FROM fame WHERE record_key = ?1"),
@@ -86,7 +87,8 @@ class TSqliteFameStore : public TFameStore {
   }
 
   bool Ready() const {
-    return remember_.Ok() && forget_.Ok() && wasDealt_.Ok() && findKey_.Ok() && insert_.Ok() && newest_.Ok();
+    return remember_.Ok() && forget_.Ok() && wasDealt_.Ok() && findKey_.Ok() && insert_.Ok() &&
+           newest_.Ok();
   }
 
   void RememberDeal(const TRecordHeader& header, std::time_t when) override {

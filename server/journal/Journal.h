@@ -41,8 +41,7 @@ class TJournal {
   // (seq 0 for a room the journal does not know). False when it cannot even
   // be queued (text too long, journal overloaded or closed): done is then
   // never called.
-  virtual bool Append(const std::string& room, int64_t seq, std::string text,
-                      TAppendDone done) = 0;
+  virtual bool Append(const std::string& room, int64_t seq, std::string text, TAppendDone done) = 0;
   // Forgets the room's entries numbered below seq: a later entry made them moot.
   virtual void Trim(const std::string& room, int64_t below) = 0;
   // Forgets the room altogether: it has closed.
@@ -57,7 +56,10 @@ class TJournal {
 
 // The journal in an SQLite database of its own (beside the Hall of Fame),
 // written by one thread that commits whatever has queued up meanwhile in
-// one transaction. Null with a message in error when it cannot be opened.
-std::unique_ptr<TJournal> OpenSqliteJournal(const std::string& path, std::string& error);
+// one transaction. At most maxPending appends wait to be settled: far more
+// than rooms make between two commits, so only a stalled disk reaches it.
+// Null with a message in error when it cannot be opened.
+std::unique_ptr<TJournal> OpenSqliteJournal(const std::string& path, std::string& error,
+                                            std::size_t maxPending = 200000);
 
 }  // namespace pegloft::server

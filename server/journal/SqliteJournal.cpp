@@ -25,10 +25,6 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (room, seq)) WITHOUT ROWID;
 )";
 
-// Appends waiting for the writer; far more than rooms make between two
-// commits, so that only a stalled disk ever reaches it.
-constexpr std::size_t MaxQueued = 200000;
-
 enum TOpKind { okAppend, okTrim, okRemove };
 
 struct TOp {
@@ -42,8 +38,9 @@ struct TOp {
 
 class TSqliteJournal : public TJournal {
  public:
-  explicit TSqliteJournal(sqlite3* db)
-      : db_{db},
+  TSqliteJournal(sqlite3* db, std::size_t maxPending)
+      : maxPending_(maxPending),
+        db_{db},
         insert_(db, "INSERT INTO entries (room, seq, entry) VALUES (?1, ?2, ?3)"),
         last_(db, "SELECT max(seq) FROM entries WHERE room = ?1"),
         trim_(db, "DELETE FROM entries WHERE room = ?1 AND seq < ?2"),
@@ -87,7 +84,7 @@ class TSqliteJournal : public TJournal {
   bool Queue(TOp op, bool bounded) {
     {
       std::lock_guard lock(mutex_);
-      if (closing_ || (bounded && queue_.size() >= MaxQueued)) return false;
+      if (closing_ || (bounded && queued_ - settled_ >= maxPending_)) return false;
       queue_.push_back(std::move(op));
       ++queued_;
     }
@@ -100,6 +97,7 @@ class TSqliteJournal : public TJournal {
   void Apply(TOp& op, std::unordered_set<std::string>& touched);
   int64_t NextSeq(const std::string& room);
 
+  const std::size_t maxPending_;
   TConnection db_;
   TStatement insert_, last_, trim_, remove_, load_;
   // The connection, its statements and next_ are used under this lock.
@@ -227,10 +225,11 @@ void TSqliteJournal::WriteLoop() {
 
 }  // namespace
 
-std::unique_ptr<TJournal> OpenSqliteJournal(const std::string& path, std::string& error) {
+std::unique_ptr<TJournal> OpenSqliteJournal(const std::string& path, std::string& error,
+                                            std::size_t maxPending) {
   sqlite3* db = OpenSqlite(path, Schema, error);
   if (!db) return nullptr;
-  auto journal = std::make_unique<TSqliteJournal>(db);
+  auto journal = std::make_unique<TSqliteJournal>(db, maxPending);
   if (!journal->Ready()) {
     error = "cannot prepare the queries on " + path + ": " + sqlite3_errmsg(db);
     return nullptr;

@@ -177,9 +177,7 @@ struct TServer::TImpl : TRoomHost {
   std::unique_ptr<TRoomTimer> MakeTimer(std::function<void()> onWake) override {
     return std::make_unique<TAsioRoomTimer>(ioc, std::move(onWake));
   }
-  void GameDealt(const TRecordHeader& header) override {
-    desk.Dealt(header, std::time(nullptr));
-  }
+  void GameDealt(const TRecordHeader& header) override { desk.Dealt(header, std::time(nullptr)); }
   void Log(const std::string& line) override { log(line); }
   TJournal* Journal() override { return journal.get(); }
   std::chrono::milliseconds ComputerDelay() const override {

@@ -89,10 +89,10 @@ std::size_t TLobby::Restore(TJournal& journal) {
   }
   std::size_t restored = 0;
   for (const TJournalRoom& r : rooms) {
-    const bool plausible =
-        !r.Code.empty() && r.Code.size() <= 16 && std::all_of(r.Code.begin(), r.Code.end(), [](char c) {
-          return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        });
+    const bool plausible = !r.Code.empty() && r.Code.size() <= 16 &&
+                           std::all_of(r.Code.begin(), r.Code.end(), [](char c) {
+                             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                           });
     if (!plausible) {
       journal.Remove(r.Code);
       continue;

@@ -15,8 +15,8 @@ constexpr int RoomsBeforeCompact = 16;
 std::string Num(int64_t v) { return std::to_string(v); }
 
 bool SameGameSettings(const TRoomConfig& a, const TRoomConfig& b) {
-  return a.Players == b.Players && a.Teams == b.Teams && a.Flags == b.Flags &&
-         a.Skill == b.Skill && a.Timer == b.Timer;
+  return a.Players == b.Players && a.Teams == b.Teams && a.Flags == b.Flags && a.Skill == b.Skill &&
+         a.Timer == b.Timer;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void TRoom::OnKept(int64_t seq, bool kept) {
 void TRoom::Fence() {
   fenced_ = true;
   closed_ = true;
-  outbox_.Drop();
+  outbox_.Abandon();
   pending_.reset();
   if (timer_) timer_->Cancel();
   Log("the journal refused an entry; the room stops");

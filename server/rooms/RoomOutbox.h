@@ -48,8 +48,12 @@ class TRoomOutbox {
   }
   // A room read back from its journal: its n entries are all kept.
   void Restored(int64_t n) { written_ = kept_ = n; }
-  // Forgets the waiting lines (the room stopped; they must never leave).
-  void Drop() { held_.clear(); }
+  // Forgets the waiting lines, which must never leave (the room stopped);
+  // what the room says from now on leaves at once.
+  void Abandon() {
+    held_.clear();
+    kept_ = written_;
+  }
 
  private:
   uint64_t serial_ = 0;

@@ -41,9 +41,9 @@ enum TEntryKind { ekBad, ekRoom, ekStart, ekMove };
 
 struct TRoomEntry {
   TEntryKind Kind = ekBad;
-  TRoomRecord Room;    // ekRoom
-  int Seed = 0;        // ekStart, with Room.Config (Public left false)
-  TMoveRecord Move;    // ekMove
+  TRoomRecord Room;  // ekRoom
+  int Seed = 0;      // ekStart, with Room.Config (Public left false)
+  TMoveRecord Move;  // ekMove
 };
 
 std::string RoomRecordText(const TRoomRecord& room);

@@ -372,7 +372,7 @@ void TRoom::DropEveryone() {
   for (TSeat& seat : seats_) seat.Member = nullptr;
   spectators_.clear();
   pending_.reset();
-  outbox_.Drop();
+  outbox_.Abandon();
   if (timer_) timer_->Cancel();
 }
 

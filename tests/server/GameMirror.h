@@ -40,6 +40,9 @@ struct TPlayResult {
   int Timeouts = 0;
 };
 
+// A stop condition for PlaySeat: play on to the end.
+inline constexpr auto Never = [](const TGameMirror&) { return false; };
+
 // Plays seat until the game is over (or stop says so after a move),
 // answering each of its turns at once.
 template <class TStop>

@@ -6,62 +6,11 @@
 
 #include "GameMirror.h"
 #include "ServerFixture.h"
+#include "TwoPlayers.h"
 #include "WsTestClient.h"
-#include "rules/CribProof.h"
 
 namespace pegloft::server::testing {
 namespace {
-
-const auto Never = [](const TGameMirror&) { return false; };
-
-struct TSeated {
-  std::string Code;
-  std::string Token;
-  int Seat = -2;
-};
-
-TSeated ExpectSeat(TWsTestClient& c) {
-  const auto line = c.Expect("room");
-  EXPECT_TRUE(line);
-  if (!line) return {};
-  const auto w = Words(*line);
-  return TSeated{w.at(1), w.at(4), std::stoi(w.at(2))};
-}
-
-// Ann hosts, Bob joins; the game starts with these settings.
-struct TTwoPlayers {
-  explicit TTwoPlayers(int port, const std::string& config) : ann(port), bob(port) {
-    EXPECT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    ann.Send("create");
-    a = ExpectSeat(ann);
-    bob.Send("join " + a.Code);
-    b = ExpectSeat(bob);
-    ann.Send(config);
-    ann.Send("start");
-  }
-  TWsTestClient ann, bob;
-  TSeated a, b;
-};
-
-// Replays the relayed moves on a fresh engine from the seed.
-void ExpectReplayMatches(const TGameMirror& m) {
-  TCribGame g;
-  g.NewGame(m.Game.Players, m.Game.Teams, m.Game.Target, m.Game.Seed);
-  g.Muggins = m.Game.Muggins;
-  for (const auto& line : m.Moves) {
-    const auto w = Words(line);
-    std::string text = "mv " + w[1];
-    for (std::size_t i = 3; i + 1 < w.size(); ++i) text += " " + w[i];
-    ASSERT_TRUE(g.ApplyMove(std::stoi(w[2]), ParseCommand(text).Move)) << line;
-    ASSERT_EQ(std::to_string(g.StateHash()), w.back()) << line;
-  }
-  EXPECT_EQ(g.RecordText(), m.Game.RecordText());
-  bool found = false;
-  TPerfectFind find;
-  int moves = 0;
-  EXPECT_TRUE(CheckRecord(g.RecordText(), found, find, moves));
-  EXPECT_EQ(moves, static_cast<int>(m.Moves.size()));
-}
 
 TEST(ServerGame, TwoPeoplePlayAWholeGame) {
   TTestServer server;
@@ -227,12 +176,7 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
   EXPECT_EQ(back.Read(), "room " + t->a.Code + " 0 1 " + t->a.Token);
   EXPECT_NE(back.Read().value_or("").find(" +Ann +Bob "), std::string::npos);
   TGameMirror rejoined;
-  for (;;) {
-    const auto line = back.Read();
-    ASSERT_TRUE(line);
-    ASSERT_TRUE(rejoined.Take(*line)) << rejoined.Error;
-    if (line->rfind("live ", 0) == 0) break;
-  }
+  ReadWelcome(back, rejoined);
   EXPECT_EQ(rejoined.Moves, annView.Moves);
   EXPECT_EQ(rejoined.LiveChecks, 1);
   EXPECT_EQ(t->bob.Expect("lobby").value_or("").find(" +Ann +Bob ") != std::string::npos, true);
@@ -253,12 +197,7 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
 
   // The game plays on to its end from where it was.
   TGameMirror finish;
-  for (;;) {
-    const auto line = again.Read();
-    ASSERT_TRUE(line);
-    ASSERT_TRUE(finish.Take(*line)) << finish.Error;
-    if (line->rfind("live ", 0) == 0) break;
-  }
+  ReadWelcome(again, finish);
   auto bobEnd = std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, Never); });
   EXPECT_EQ(PlaySeat(again, finish, 0, Never).Error, "");
   EXPECT_EQ(bobEnd.get().Error, "");

@@ -40,8 +40,9 @@ void TTestServer::Open() {
   server_->Start();
 }
 
-void TTestServer::Restart() {
+void TTestServer::Restart(const std::function<void()>& between) {
   server_.reset();
+  if (between) between();
   Open();
 }
 

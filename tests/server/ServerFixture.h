@@ -24,8 +24,9 @@ class TTestServer {
   std::vector<std::string> Logs() const;
   const std::filesystem::path& Dir() const { return dir_; }
   // Stops the server as SIGTERM does and starts a new one on the same port
-  // and data folder, which reads back the rooms from the journal.
-  void Restart();
+  // and data folder, which reads back the rooms from the journal; between
+  // runs while no server does.
+  void Restart(const std::function<void()>& between = {});
 
  private:
   void Open();
