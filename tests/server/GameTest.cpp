@@ -211,5 +211,72 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
   }
 }
 
+// In the play only the seat on turn may move, even with a card that fits.
+TEST(ServerGame, RefusesAPlayFromTheSeatNotOnTurn) {
+  TTestServer server;
+  TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
+  TGameMirror annView, bobView;
+  const auto inPlay = [](const TGameMirror& m) { return m.Game.Phase == phPlay; };
+  auto bob =
+      std::async(std::launch::async, [&] { return PlaySeat(t.bob, bobView, 1, inPlay).Error; });
+  ASSERT_EQ(PlaySeat(t.ann, annView, 0, inPlay).Error, "");
+  ASSERT_EQ(bob.get(), "");
+  ASSERT_EQ(annView.Game.Phase, phPlay);
+  const int turn = annView.Game.Turn;
+  TWsTestClient& mover = turn == 0 ? t.ann : t.bob;
+  TWsTestClient& waiter = turn == 0 ? t.bob : t.ann;
+  const std::string seq = std::to_string(annView.NextSeq);
+  for (int card = 0; card < 4; ++card) {
+    waiter.Send("mv " + seq + " p " + std::to_string(card));
+    EXPECT_EQ(waiter.Expect("rej"), "rej") << card;
+  }
+  mover.Send("mv " + seq + " p 0");
+  const auto played = waiter.Expect("mv");
+  ASSERT_TRUE(played);
+  EXPECT_EQ(Words(*played)[1], seq);
+  EXPECT_EQ(Words(*played)[2], std::to_string(turn));
+  for (const auto& line : waiter.Skipped()) EXPECT_NE(line.rfind("mv ", 0), 0u) << line;
+}
+
+// Ann claims less than her hand is worth whenever she can, in a team game
+// with computers of the skill that calls muggins: a computer of the other
+// side takes the points each time, never her partner.
+TEST(ServerGame, AComputerCallsMugginsOnlyOnTheOtherSide) {
+  TTestServer server;
+  TWsTestClient ann(server.Port());
+  ASSERT_TRUE(ann.Hello("Ann"));
+  ann.Send("create");
+  ExpectSeat(ann);
+  ann.Send("config 4 1 3 1 0 0");  // teams, to 61, muggins, normal skill
+  ann.Send("start");
+  int shortClaims = 0;
+  std::vector<int> callers;
+  const auto choose = [](TGameMirror& m, TCribMove& move) {
+    const TCribGame& g = m.Game;
+    if (g.Phase != phShow) return m.MyMove(0, move);
+    if (g.Muggins && g.Claimed < 0) {
+      move = TCribMove{mkClaim, std::max(0, g.ShowScore.Total - 1), -1};
+      return g.ShowSeat == 0;
+    }
+    // Ann moves every counted hand on; a muggins call is the others'.
+    move = TCribMove{mkContinue, 0, -1};
+    return !g.MugginsOpen();
+  };
+  const auto note = [&](const TGameMirror& m) {
+    const auto w = Words(m.Moves.back());
+    shortClaims += w[3] == "m" && m.Game.MugginsOpen();
+    if (w[3] == "g") callers.push_back(std::stoi(w[2]));
+    return false;
+  };
+  TGameMirror view;
+  // (Her discards race the computers', which are made at once, so some are
+  // refused and sent again.)
+  EXPECT_EQ(PlayWith(ann, view, choose, note).Error, "");
+  ASSERT_TRUE(view.Over);
+  ASSERT_GT(shortClaims, 0);
+  EXPECT_EQ(static_cast<int>(callers.size()), shortClaims);
+  for (const int seat : callers) EXPECT_EQ(seat % 2, 1) << "seat " << seat << " called muggins";
+}
+
 }  // namespace
 }  // namespace pegloft::server::testing

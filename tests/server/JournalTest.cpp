@@ -5,10 +5,10 @@
 #include <sqlite3.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "TempDir.h"
 #include "server/journal/Journal.h"
 
 namespace pegloft::server::testing {
@@ -16,16 +16,7 @@ namespace {
 
 class SqliteJournal : public ::testing::Test {
  protected:
-  SqliteJournal() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pegloft-journal-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  ~SqliteJournal() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path() const { return (dir_ / "journal.sqlite").string(); }
+  std::string Path() const { return dir_ / "journal.sqlite"; }
   std::unique_ptr<TJournal> Open(std::size_t maxPending = 200000) {
     std::string error;
     auto journal = OpenSqliteJournal(Path(), error, maxPending);
@@ -41,7 +32,7 @@ class SqliteJournal : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
+  TTempDir dir_;
 };
 
 // Appends and returns, once settled, whether each entry was kept.

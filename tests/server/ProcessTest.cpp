@@ -13,29 +13,13 @@
 
 #include "ProcessRun.h"
 #include "ServerFixture.h"
+#include "TempDir.h"
 #include "WsTestClient.h"
 
 namespace pegloft::server::testing {
 namespace {
 
 const std::string Bin = PEGLOFT_SERVER_BIN;
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pegloft-server-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(ServerProcess, SaysWhereItListensAndServes) {
   TTempDir dir;
