@@ -33,7 +33,14 @@ TEST(ServerProcess, SaysWhereItListensAndServes) {
   TWsTestClient c(port);
   EXPECT_TRUE(c.Hello("Ann"));
   EXPECT_TRUE(std::filesystem::exists(dir / "data/halloffame.sqlite"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/journal.sqlite"));
   EXPECT_EQ(server.Stop(), 0);
+  // Without a journal there is no journal file.
+  TChild memoryOnly({Bin, "--listen", "127.0.0.1:0", "--data", dir / "other", "--no-journal"});
+  EXPECT_EQ(memoryOnly.ErrLine(std::chrono::seconds(20)).rfind("listening on ", 0), 0u);
+  EXPECT_EQ(memoryOnly.Stop(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "other/halloffame.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "other/journal.sqlite"));
 }
 
 TEST(ServerProcess, AnswersHelpAndVersion) {
