@@ -66,9 +66,11 @@ int main(int argc, char** argv) {
     server.UseJournal(std::move(journal));
   }
   if (!server.Listen(error)) return Fail(error);
-  // The first line: tests and scripts read the real port from it.
-  std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
-  std::fflush(stderr);
-  server.RunUntilSignal();
+  // The first line: tests and scripts read the real port from it, and may
+  // send SIGTERM as soon as they have.
+  server.RunUntilSignal([&server] {
+    std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
+    std::fflush(stderr);
+  });
   return 0;
 }

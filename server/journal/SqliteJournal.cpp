@@ -3,12 +3,20 @@
 // commit), then tells each room which of its entries are kept. In WAL mode
 // with synchronous = NORMAL a commit is in the kernel's hands before the
 // rooms hear of it, so killing the server loses nothing a client has seen.
+//
+// Entries go to the end of one log in the order they come, so that a commit
+// writes a page or two however many rooms it serves; a small table holds,
+// per room, where its live entries begin. Trimmed and removed entries stay
+// in the log until a sweep that walks it a window at a time deletes them.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "server/journal/Journal.h"
 #include "server/sqlite/Sqlite.h"
@@ -20,10 +28,15 @@ namespace {
 constexpr const char* Schema = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
-CREATE TABLE IF NOT EXISTS entries (
-  room TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL,
-  PRIMARY KEY (room, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS log (
+  id INTEGER PRIMARY KEY, room TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS rooms (
+  room TEXT PRIMARY KEY, first_id INTEGER NOT NULL) WITHOUT ROWID;
 )";
+
+// Log rows the sweep looks at in one step, and appends between two steps.
+constexpr int64_t SweepWindow = 4096;
+constexpr int SweepEvery = 2048;
 
 enum TOpKind { okAppend, okTrim, okRemove };
 
@@ -36,16 +49,41 @@ struct TOp {
   bool Kept = false;
 };
 
+// What the writer knows of a live room: the log ids of its live entries,
+// numbered from First.
+struct TRoomLog {
+  int64_t First = 0;
+  std::deque<int64_t> Ids;
+  int64_t Next() const { return First + static_cast<int64_t>(Ids.size()); }
+};
+
+// One server at a time per journal: a second one would write over the
+// first's rooms. The lock goes with the descriptor.
+int LockFile(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  error = path + " is in use by another server";
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 class TSqliteJournal : public TJournal {
  public:
-  TSqliteJournal(sqlite3* db, std::size_t maxPending)
+  TSqliteJournal(sqlite3* db, int lock, std::size_t maxPending)
       : maxPending_(maxPending),
+        lock_(lock),
         db_{db},
-        insert_(db, "INSERT INTO entries (room, seq, entry) VALUES (?1, ?2, ?3)"),
-        last_(db, "SELECT max(seq) FROM entries WHERE room = ?1"),
-        trim_(db, "DELETE FROM entries WHERE room = ?1 AND seq < ?2"),
-        remove_(db, "DELETE FROM entries WHERE room = ?1"),
-        load_(db, "SELECT room, seq, entry FROM entries ORDER BY room, seq") {}
+        append_(db, "INSERT INTO log (room, seq, entry) VALUES (?1, ?2, ?3)"),
+        open_(db, "INSERT INTO rooms (room, first_id) VALUES (?1, ?2)"),
+        trim_(db, "UPDATE rooms SET first_id = ?2 WHERE room = ?1"),
+        remove_(db, "DELETE FROM rooms WHERE room = ?1"),
+        load_(db,
+              "SELECT l.room, l.seq, l.entry, l.id FROM log l JOIN rooms r ON r.room = l.room "
+              "WHERE l.id >= r.first_id ORDER BY l.room, l.id"),
+        sweep_(db,
+               "DELETE FROM log WHERE id >= ?1 AND id < ?2 AND NOT EXISTS (SELECT 1 FROM rooms "
+               "r WHERE r.room = log.room AND log.id >= r.first_id)"),
+        lastId_(db, "SELECT ifnull(max(id), 0) FROM log") {}
 
   ~TSqliteJournal() override {
     {
@@ -54,12 +92,20 @@ class TSqliteJournal : public TJournal {
     }
     wake_.notify_one();
     if (writer_.joinable()) writer_.join();
+    ::close(lock_);
   }
 
   bool Ready() const {
-    return insert_.Ok() && last_.Ok() && trim_.Ok() && remove_.Ok() && load_.Ok();
+    return append_.Ok() && open_.Ok() && trim_.Ok() && remove_.Ok() && load_.Ok() && sweep_.Ok() &&
+           lastId_.Ok();
   }
+  // Reads where every room stands, then starts the writer.
   void Run() {
+    {
+      std::lock_guard lock(dbMutex_);
+      std::vector<std::string> ignored;
+      Read(ignored);
+    }
     writer_ = std::thread([this] { WriteLoop(); });
   }
 
@@ -72,7 +118,10 @@ class TSqliteJournal : public TJournal {
   }
   void Remove(const std::string& room) override { Queue(TOp{okRemove, room, 0, {}, {}}, false); }
 
-  std::vector<TJournalRoom> Load(std::vector<std::string>& skipped) override;
+  std::vector<TJournalRoom> Load(std::vector<std::string>& skipped) override {
+    std::lock_guard lock(dbMutex_);
+    return Read(skipped);
+  }
 
   void Flush() override {
     std::unique_lock lock(mutex_);
@@ -92,18 +141,22 @@ class TSqliteJournal : public TJournal {
     return true;
   }
 
+  // Where every room stands, and its live entries; under dbMutex_.
+  std::vector<TJournalRoom> Read(std::vector<std::string>& skipped);
   void WriteLoop();
   void Commit(std::deque<TOp>& batch);
-  void Apply(TOp& op, std::unordered_set<std::string>& touched);
-  int64_t NextSeq(const std::string& room);
+  void Apply(TOp& op);
+  void Sweep();
 
   const std::size_t maxPending_;
+  const int lock_;
   TConnection db_;
-  TStatement insert_, last_, trim_, remove_, load_;
-  // The connection, its statements and next_ are used under this lock.
+  TStatement append_, open_, trim_, remove_, load_, sweep_, lastId_;
+  // The connection, its statements and what follows are used under this lock.
   std::mutex dbMutex_;
-  // The next number each room's journal expects.
-  std::unordered_map<std::string, int64_t> next_;
+  std::unordered_map<std::string, TRoomLog> rooms_;
+  int64_t sweepFrom_ = 0;
+  int appendsSinceSweep_ = 0;
 
   std::mutex mutex_;
   std::condition_variable wake_, settledWake_;
@@ -113,8 +166,8 @@ class TSqliteJournal : public TJournal {
   std::thread writer_;
 };
 
-std::vector<TJournalRoom> TSqliteJournal::Load(std::vector<std::string>& skipped) {
-  std::lock_guard lock(dbMutex_);
+std::vector<TJournalRoom> TSqliteJournal::Read(std::vector<std::string>& skipped) {
+  rooms_.clear();
   std::vector<TJournalRoom> rooms;
   bool broken = false;  // the room being read is left out
   const auto finish = [&] {
@@ -129,12 +182,14 @@ std::vector<TJournalRoom> TSqliteJournal::Load(std::vector<std::string>& skipped
     const int64_t seq = load_.Int(1);
     if (rooms.empty() || rooms.back().Code != code) {
       finish();
+      rooms_[code] = TRoomLog{seq, {}};
       rooms.push_back(TJournalRoom{std::move(code), {}});
     }
     TJournalRoom& room = rooms.back();
-    next_[room.Code] = seq + 1;
+    TRoomLog& log = rooms_[room.Code];
+    const bool gap = seq != log.Next();
+    log.Ids.push_back(load_.Int(3));
     if (broken) continue;
-    const bool gap = !room.Entries.empty() && seq != room.Entries.back().Seq + 1;
     std::string text = load_.Text(2);
     if (gap || text.size() > MaxJournalText || room.Entries.size() >= MaxJournalEntries) {
       broken = true;
@@ -148,58 +203,80 @@ std::vector<TJournalRoom> TSqliteJournal::Load(std::vector<std::string>& skipped
   return rooms;
 }
 
-int64_t TSqliteJournal::NextSeq(const std::string& room) {
-  const auto it = next_.find(room);
-  if (it != next_.end()) return it->second;
-  last_.Bind(1, room);
-  int64_t next = 0;
-  if (last_.Step() == SQLITE_ROW && !last_.IsNull(0)) {
-    next = last_.Int(0) + 1;
-  }
-  last_.Reset();
-  return next_[room] = next;
-}
-
-void TSqliteJournal::Apply(TOp& op, std::unordered_set<std::string>& touched) {
+void TSqliteJournal::Apply(TOp& op) {
   switch (op.Kind) {
-    case okAppend:
-      if (NextSeq(op.Room) != op.Seq) return;  // somebody wrote it first, or a gap
-      insert_.Bind(1, op.Room);
-      insert_.Bind(2, op.Seq);
-      insert_.Bind(3, op.Text);
-      op.Kept = insert_.Step() == SQLITE_DONE;
-      insert_.Reset();
-      if (op.Kept) next_[op.Room] = op.Seq + 1;
+    case okAppend: {
+      const auto it = rooms_.find(op.Room);
+      // Somebody wrote that number first, or it skips one.
+      if ((it == rooms_.end() ? 0 : it->second.Next()) != op.Seq) return;
+      append_.Bind(1, op.Room);
+      append_.Bind(2, op.Seq);
+      append_.Bind(3, op.Text);
+      op.Kept = append_.Step() == SQLITE_DONE;
+      append_.Reset();
+      if (!op.Kept) return;
+      const int64_t id = sqlite3_last_insert_rowid(db_.Db);
+      if (it == rooms_.end()) {
+        open_.Bind(1, op.Room);
+        open_.Bind(2, id);
+        op.Kept = open_.Step() == SQLITE_DONE;
+        open_.Reset();
+        if (op.Kept) rooms_[op.Room] = TRoomLog{op.Seq, {id}};
+      } else {
+        it->second.Ids.push_back(id);
+      }
+      ++appendsSinceSweep_;
       break;
-    case okTrim:
+    }
+    case okTrim: {
+      const auto it = rooms_.find(op.Room);
+      if (it == rooms_.end() || op.Seq <= it->second.First || op.Seq >= it->second.Next()) return;
+      TRoomLog& log = it->second;
+      log.Ids.erase(log.Ids.begin(), log.Ids.begin() + (op.Seq - log.First));
+      log.First = op.Seq;
       trim_.Bind(1, op.Room);
-      trim_.Bind(2, op.Seq);
+      trim_.Bind(2, log.Ids.front());
       trim_.Step();
       trim_.Reset();
       break;
+    }
     case okRemove:
       remove_.Bind(1, op.Room);
       remove_.Step();
       remove_.Reset();
-      next_.erase(op.Room);
+      rooms_.erase(op.Room);
       break;
   }
-  touched.insert(op.Room);
+}
+
+// Deletes the dead rows of the next window of the log, from its start again
+// once past its end: a window for every SweepEvery appends.
+void TSqliteJournal::Sweep() {
+  appendsSinceSweep_ -= SweepEvery;
+  int64_t last = 0;
+  if (lastId_.Step() == SQLITE_ROW) last = lastId_.Int(0);
+  lastId_.Reset();
+  if (sweepFrom_ > last) sweepFrom_ = 0;
+  sweep_.Bind(1, sweepFrom_);
+  sweep_.Bind(2, sweepFrom_ + SweepWindow);
+  sweep_.Step();
+  sweep_.Reset();
+  sweepFrom_ += SweepWindow;
 }
 
 void TSqliteJournal::Commit(std::deque<TOp>& batch) {
   std::lock_guard lock(dbMutex_);
-  std::unordered_set<std::string> touched;
   const bool begun = sqlite3_exec(db_.Db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (begun) {
-    for (TOp& op : batch) Apply(op, touched);
+    for (TOp& op : batch) Apply(op);
+    while (appendsSinceSweep_ >= SweepEvery) Sweep();
   }
   if (!begun || sqlite3_exec(db_.Db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_exec(db_.Db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // Nothing of the batch is kept; what each room expects next is read
-    // again from the database.
+    // Nothing of the batch is kept; where each room stands is read again.
     for (TOp& op : batch) op.Kept = false;
-    for (const std::string& room : touched) next_.erase(room);
+    std::vector<std::string> ignored;
+    Read(ignored);
   }
 }
 
@@ -229,7 +306,12 @@ std::unique_ptr<TJournal> OpenSqliteJournal(const std::string& path, std::string
                                             std::size_t maxPending) {
   sqlite3* db = OpenSqlite(path, Schema, error);
   if (!db) return nullptr;
-  auto journal = std::make_unique<TSqliteJournal>(db, maxPending);
+  const int lock = LockFile(path, error);
+  if (lock < 0) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  auto journal = std::make_unique<TSqliteJournal>(db, lock, maxPending);
   if (!journal->Ready()) {
     error = "cannot prepare the queries on " + path + ": " + sqlite3_errmsg(db);
     return nullptr;

@@ -642,7 +642,7 @@ int TServer::DropConnections() {
   return static_cast<int>(live.size());
 }
 
-void TServer::RunUntilSignal() {
+void TServer::RunUntilSignal(const std::function<void()>& ready) {
   TImpl& s = *impl_;
   net::signal_set signals(s.ioc, SIGINT, SIGTERM);
   std::promise<void> stop;
@@ -657,6 +657,7 @@ void TServer::RunUntilSignal() {
     });
   };
   waitDrop();
+  if (ready) ready();
   Start();
   stop.get_future().wait();
   s.log("stopping");

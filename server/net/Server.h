@@ -44,8 +44,10 @@ class TServer {
   // Runs the worker threads in the background.
   void Start();
   // Blocks until SIGINT or SIGTERM, then stops (Stop). SIGUSR1 meanwhile
-  // drops every game connection (DropConnections).
-  void RunUntilSignal();
+  // drops every game connection (DropConnections). ready runs once the
+  // signals are caught, before the rooms are read back and connections taken
+  // (those that come meanwhile wait in the listen queue).
+  void RunUntilSignal(const std::function<void()>& ready = {});
   // Cuts every game connection at once, as a network failure would; rooms
   // and seats stay for their players' rejoin. Returns how many were cut.
   int DropConnections();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -23,12 +24,19 @@ class SqliteJournal : public ::testing::Test {
     EXPECT_TRUE(journal) << error;
     return journal;
   }
-  // Runs SQL on the file through a connection of the test's own.
-  void Sql(const std::string& sql) {
+  // Runs SQL on the file through a connection of the test's own; the
+  // first column of the last row, if any.
+  int64_t Sql(const std::string& sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    int64_t value = -1;
+    const auto row = [](void* out, int, char** columns, char**) {
+      *static_cast<int64_t*>(out) = columns[0] ? std::atoll(columns[0]) : -1;
+      return 0;
+    };
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), row, &value, nullptr), SQLITE_OK) << sql;
     sqlite3_close(db);
+    return value;
   }
 
  private:
@@ -137,8 +145,8 @@ TEST_F(SqliteJournal, LeavesOutRoomsItCannotReadBack) {
     AppendAll(*journal, "LONGS", {0});
     AppendAll(*journal, "FINEE", {0, 1});
   }
-  Sql("DELETE FROM entries WHERE room = 'GAPPY' AND seq = 1");
-  Sql("UPDATE entries SET entry = printf('%.*c', " + std::to_string(MaxJournalText + 1) +
+  Sql("DELETE FROM log WHERE room = 'GAPPY' AND seq = 1");
+  Sql("UPDATE log SET entry = printf('%.*c', " + std::to_string(MaxJournalText + 1) +
       ", 'x') WHERE room = 'LONGS'");
   auto journal = Open();
   std::vector<std::string> skipped;
@@ -149,6 +157,39 @@ TEST_F(SqliteJournal, LeavesOutRoomsItCannotReadBack) {
   EXPECT_EQ(rooms[0].Code, "FINEE");
   EXPECT_EQ(rooms[1].Code, "FULLY");
   EXPECT_EQ(rooms[1].Entries.size(), MaxJournalEntries);
+}
+
+TEST_F(SqliteJournal, BelongsToOneServerAtATime) {
+  auto first = Open();
+  std::string error;
+  EXPECT_EQ(OpenSqliteJournal(Path(), error), nullptr);
+  EXPECT_EQ(error, Path() + " is in use by another server");
+  first.reset();
+  EXPECT_NE(OpenSqliteJournal(Path(), error), nullptr) << error;
+}
+
+// What a removed room wrote leaves the file as later rooms write theirs.
+TEST_F(SqliteJournal, SweepsOutWhatRoomsNoLongerNeed) {
+  auto journal = Open();
+  std::vector<int64_t> seqs(3000);
+  for (std::size_t i = 0; i < seqs.size(); ++i) seqs[i] = static_cast<int64_t>(i);
+  AppendAll(*journal, "GONE1", seqs);
+  AppendAll(*journal, "TRIMD", seqs);
+  journal->Remove("GONE1");
+  journal->Trim("TRIMD", 2999);
+  for (int64_t chunk = 0; chunk < 6000; chunk += 500) {
+    for (std::size_t i = 0; i < 500; ++i) seqs[i] = chunk + static_cast<int64_t>(i);
+    AppendAll(*journal, "LATER", std::vector<int64_t>(seqs.begin(), seqs.begin() + 500));
+  }
+  journal.reset();
+  EXPECT_EQ(Sql("SELECT count(*) FROM log WHERE room = 'GONE1'"), 0);
+  EXPECT_EQ(Sql("SELECT count(*) FROM log WHERE room = 'TRIMD'"), 1);
+  EXPECT_EQ(Sql("SELECT count(*) FROM log WHERE room = 'LATER'"), 6000);
+  std::vector<std::string> skipped;
+  const auto rooms = Open()->Load(skipped);
+  ASSERT_EQ(rooms.size(), 2u);
+  EXPECT_EQ(rooms[1].Code, "TRIMD");
+  EXPECT_EQ(Seqs(rooms[1]), std::vector<int64_t>{2999});
 }
 
 // Rooms on several threads append at once: every entry is kept, and each

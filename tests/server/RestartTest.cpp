@@ -138,8 +138,8 @@ TEST(ServerRestart, AJournalThatDoesNotReplayIsNotTrusted) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((server.Dir() / "journal.sqlite").c_str(), &db), SQLITE_OK);
     const char* sql =
-        "UPDATE entries SET entry = rtrim(entry, '0123456789') || '7' "
-        "WHERE seq = (SELECT max(seq) FROM entries)";
+        "UPDATE log SET entry = rtrim(entry, '0123456789') || '7' "
+        "WHERE id = (SELECT max(id) FROM log)";
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_changes(db), 1);
     sqlite3_close(db);
