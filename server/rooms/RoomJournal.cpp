@@ -48,12 +48,9 @@ void TRoom::Fence() {
   pending_.reset();
   if (timer_) timer_->Cancel();
   Log("the journal refused an entry; the room stops");
-  const TLine line = MakeLine(
+  Broadcast(MakeLine(
       "err This game could not be kept on the server, so it has stopped: please start a new "
-      "one.");
-  for (const TSeat& seat : seats_)
-    if (seat.Kind == sePerson && seat.Member) seat.Member->Send(line);
-  for (const TSpectator& s : spectators_) s.Member->Send(line);
+      "one."));
 }
 
 TRoomRecord TRoom::Record() const {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -46,6 +48,13 @@ TEST(ServerRestart, AGameGoesOnAfterAStopFromWhereItWas) {
   EXPECT_TRUE(t->ann.WaitClosed());
   t.reset();
   EXPECT_TRUE(Logged(server, "restored 1 rooms"));
+  // The journal keeps hashes of the seat tokens, never the tokens.
+  for (const auto& file : std::filesystem::directory_iterator(server.Dir())) {
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(a.Token), std::string::npos) << file.path();
+    EXPECT_EQ(bytes.find(b.Token), std::string::npos) << file.path();
+  }
 
   // Each comes back with the token: the same seat, the game so far, and a
   // "live" check value that matches it.
