@@ -9,8 +9,6 @@ namespace pegloft::server {
 namespace {
 
 constexpr const char* Schema = R"(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS dealt (
   seed INTEGER NOT NULL, players INTEGER NOT NULL, teams INTEGER NOT NULL,
   target INTEGER NOT NULL, muggins INTEGER NOT NULL,

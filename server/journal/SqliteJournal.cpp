@@ -26,8 +26,6 @@ namespace pegloft::server {
 namespace {
 
 constexpr const char* Schema = R"(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS log (
   id INTEGER PRIMARY KEY, room TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS rooms (

@@ -22,8 +22,12 @@ sqlite3* OpenSqlite(const std::string& path, const char* schema, std::string& er
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
+  // Write-ahead log, synced at checkpoints only: a commit survives the
+  // process being killed, and readers never wait for the writer.
   char* message = nullptr;
-  if (sqlite3_exec(db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr,
+                   &message) != SQLITE_OK ||
+      sqlite3_exec(db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
     error = "cannot set up " + path + ": " + (message ? message : "unknown error");
     sqlite3_free(message);
     sqlite3_close(db);

@@ -44,8 +44,9 @@ class TStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Opens (creating when needed) the database at path and runs schema on it;
-// null with a message in error when either fails.
+// Opens (creating when needed) the database at path in WAL mode with
+// synchronous = NORMAL and runs schema on it; null with a message in error
+// when either fails.
 sqlite3* OpenSqlite(const std::string& path, const char* schema, std::string& error);
 
 }  // namespace pegloft::server

@@ -12,6 +12,16 @@
 namespace pegloft::server::testing {
 namespace {
 
+// Ann opens a room, sets it up and starts it with computers in the other
+// seats.
+void PlayAlone(TWsTestClient& ann, const std::string& config) {
+  ASSERT_TRUE(ann.Hello("Ann"));
+  ann.Send("create");
+  ExpectSeat(ann);
+  ann.Send(config);
+  ann.Send("start");
+}
+
 TEST(ServerGame, TwoPeoplePlayAWholeGame) {
   TTestServer server;
   TTwoPlayers t(server.Port(), "config 2 0 1 0 0 0");
@@ -116,11 +126,7 @@ TEST(ServerGame, RefusesMovesOutOfTurnOrSequence) {
 TEST(ServerGame, TheComputerMovesForAPersonWhoseTimeRunsOut) {
   TTestServer server;
   TWsTestClient ann(server.Port());
-  ASSERT_TRUE(ann.Hello("Ann"));
-  ann.Send("create");
-  ExpectSeat(ann);
-  ann.Send("config 2 0 1 1 1 0");  // one second a turn; seat 1 is a computer
-  ann.Send("start");
+  PlayAlone(ann, "config 2 0 1 1 1 0");  // one second a turn; seat 1 is a computer
   // Ann never moves: every turn of hers ends in a timeout and a computer move.
   TGameMirror view;
   int timeouts = 0;
@@ -244,11 +250,7 @@ TEST(ServerGame, RefusesAPlayFromTheSeatNotOnTurn) {
 TEST(ServerGame, AComputerCallsMugginsOnlyOnTheOtherSide) {
   TTestServer server;
   TWsTestClient ann(server.Port());
-  ASSERT_TRUE(ann.Hello("Ann"));
-  ann.Send("create");
-  ExpectSeat(ann);
-  ann.Send("config 4 1 3 1 0 0");  // teams, to 61, muggins, normal skill
-  ann.Send("start");
+  PlayAlone(ann, "config 4 1 3 1 0 0");  // teams, to 61, muggins, normal skill
   int shortClaims = 0;
   std::vector<int> callers;
   const auto choose = [](TGameMirror& m, TCribMove& move) {

@@ -40,6 +40,24 @@ std::string ExpectLobby(TWsTestClient& c) {
   return line.value_or("");
 }
 
+// A watcher's room line: seat -1 and no token; then the room as it is.
+void ExpectWatcher(TWsTestClient& c, const std::string& lobby) {
+  const TRoomLine r = ExpectRoom(c);
+  EXPECT_EQ(r.Seat, -1);
+  EXPECT_EQ(r.Token, "-");
+  EXPECT_EQ(ExpectLobby(c), lobby);
+}
+
+// Ann opens a room for two and Bob takes its second seat; Ann's room line.
+TRoomLine AnnAndBobSit(TWsTestClient& ann, TWsTestClient& bob) {
+  ann.Send("create");
+  const TRoomLine a = ExpectRoom(ann);
+  bob.Send("join " + a.Code);
+  EXPECT_EQ(ExpectRoom(bob).Seat, 1);
+  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 0");
+  return a;
+}
+
 // Sends the game client's exact upgrade request byte for byte and reads
 // the answer and the first frames as that client would.
 TEST(ServerProtocol, AcceptsTheClientsUpgradeRequestAsSent) {
@@ -154,10 +172,7 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
 
   // A watcher is seat -1 without a token, and may then sit down.
   cat.Send("watch " + a.Code);
-  const TRoomLine c = ExpectRoom(cat);
-  EXPECT_EQ(c.Seat, -1);
-  EXPECT_EQ(c.Token, "-");
-  EXPECT_EQ(ExpectLobby(cat), "lobby 4 1 3 1 60 1 lobby +Ann # # +Bob 1");
+  ExpectWatcher(cat, "lobby 4 1 3 1 60 1 lobby +Ann # # +Bob 1");
   cat.Send("seat 1");
   const TRoomLine c1 = ExpectRoom(cat);
   EXPECT_EQ(c1.Seat, 1);
@@ -209,11 +224,7 @@ TEST(ServerProtocol, ARejoinNeedsTheWholeToken) {
   TTestServer server;
   TWsTestClient ann(server.Port()), bob(server.Port()), eve(server.Port());
   ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob") && eve.Hello("Eve"));
-  ann.Send("create");
-  const TRoomLine a = ExpectRoom(ann);
-  bob.Send("join " + a.Code);
-  ExpectRoom(bob);
-  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 0");
+  const TRoomLine a = AnnAndBobSit(ann, bob);
   ann.Close();
   EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby ~Ann +Bob # # 0");
 
@@ -243,15 +254,9 @@ TEST(ServerProtocol, AThirdPersonAtATableForTwoWatches) {
   TTestServer server;
   TWsTestClient ann(server.Port()), bob(server.Port()), cat(server.Port());
   ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob") && cat.Hello("Cat"));
-  ann.Send("create");
-  const TRoomLine a = ExpectRoom(ann);
-  bob.Send("join " + a.Code);
-  EXPECT_EQ(ExpectRoom(bob).Seat, 1);
+  const TRoomLine a = AnnAndBobSit(ann, bob);
   cat.Send("join " + a.Code);
-  const TRoomLine c = ExpectRoom(cat);
-  EXPECT_EQ(c.Seat, -1);
-  EXPECT_EQ(c.Token, "-");
-  EXPECT_EQ(ExpectLobby(cat), "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 1");
+  ExpectWatcher(cat, "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 1");
   cat.Send("seat 2");
   EXPECT_EQ(cat.Expect("err"), "err This game has no seat 2.");
   ann.Send("start");
