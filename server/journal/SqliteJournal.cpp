@@ -72,7 +72,9 @@ class TSqliteJournal : public TJournal {
         lock_(lock),
         db_{db},
         append_(db, "INSERT INTO log (room, seq, entry) VALUES (?1, ?2, ?3)"),
-        open_(db, "INSERT INTO rooms (room, first_id) VALUES (?1, ?2)"),
+        open_(db,
+              "INSERT INTO rooms (room, first_id) VALUES (?1, ?2) "
+              "ON CONFLICT (room) DO UPDATE SET first_id = excluded.first_id"),
         trim_(db, "UPDATE rooms SET first_id = ?2 WHERE room = ?1"),
         remove_(db, "DELETE FROM rooms WHERE room = ?1"),
         load_(db,
