@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "server/protocol/Sha256.h"
+#include "server/crypto/Sha256.h"
 
 namespace pegloft::server {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/protocol/Sha256.h"
+#include "server/crypto/Sha256.h"
 #include "server/rooms/RoomSettings.h"
 #include "server/rooms/ServerRandom.h"
 

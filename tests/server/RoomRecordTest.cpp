@@ -2,7 +2,7 @@
 // and every entry that is not quite right refused.
 #include <gtest/gtest.h>
 
-#include "server/protocol/Sha256.h"
+#include "server/crypto/Sha256.h"
 #include "server/rooms/RoomRecord.h"
 
 namespace pegloft::server {

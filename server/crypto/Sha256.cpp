@@ -1,4 +1,4 @@
-#include "server/protocol/Sha256.h"
+#include "server/crypto/Sha256.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
