@@ -81,6 +81,61 @@ void TLobby::Clear() {
   for (const auto& [code, room] : rooms) room->DropEveryone();
 }
 
+std::size_t TLobby::Restore(TJournal& journal) {
+  std::vector<std::string> skipped;
+  std::vector<TJournalRoom> rooms = journal.Load(skipped);
+  for (const std::string& code : skipped) {
+    host_.Log("room " + code + ": its journal is too long or has a gap; forgotten");
+    journal.Remove(code);
+  }
+  std::size_t restored = 0;
+  for (const TJournalRoom& r : rooms) {
+    const bool plausible = !r.Code.empty() && r.Code.size() <= 16 &&
+                           std::all_of(r.Code.begin(), r.Code.end(), [](char c) {
+                             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                           });
+    if (!plausible) {
+      journal.Remove(r.Code);
+      continue;
+    }
+    std::string why;
+    if (!Adopt(r, why)) {
+      host_.Log("room " + r.Code + ": cannot be restored (" + why + "); forgotten");
+      journal.Remove(r.Code);
+      continue;
+    }
+    ++restored;
+  }
+  return restored;
+}
+
+bool TLobby::Adopt(const TJournalRoom& r, std::string& why) {
+  if (Find(r.Code)) {
+    why = "a room of that code is open here";
+    return false;
+  }
+  auto room = std::make_shared<TRoom>(r.Code, TRoomConfig{}, host_);
+  if (!room->Restore(r.Entries, why)) {
+    room->DropEveryone();
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  rooms_.emplace(r.Code, std::move(room));
+  return true;
+}
+
+void TLobby::Surrender(const std::string& code) {
+  std::shared_ptr<TRoom> room;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = rooms_.find(code);
+    if (it == rooms_.end()) return;
+    room = std::move(it->second);
+    rooms_.erase(it);
+  }
+  room->Surrender();
+}
+
 std::size_t TLobby::Count() const {
   std::lock_guard lock(mutex_);
   return rooms_.size();

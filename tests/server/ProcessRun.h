@@ -1,6 +1,8 @@
 // Runs a program with arguments, bounded in time, and collects its output.
 #pragma once
 
+#include <csignal>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -25,8 +27,9 @@ class TChild {
   ~TChild();
   // The next line of standard error, or empty on timeout or end.
   std::string ErrLine(std::chrono::milliseconds timeout);
-  // SIGTERM, then the exit code (-1 if it had to be killed).
-  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // SIGTERM (or the signal given), then the exit code (-1 if it had to be
+  // killed).
+  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20), int signal = SIGTERM);
 
  private:
   pid_t pid_ = -1;

@@ -20,6 +20,8 @@ class TServerProcess {
   std::vector<std::string> NewLogLines();
   // SIGTERM, then the exit code.
   int Stop() { return child_.Stop(); }
+  // kill -9, as a crash or the out-of-memory killer would.
+  void Kill() { child_.Stop(std::chrono::seconds(10), SIGKILL); }
 
  private:
   engines::TTempFolder data_{"pegloft-server-data"};

@@ -1,0 +1,160 @@
+// Servers that share Redis: a room's people connected to different
+// servers play one game, the public rooms of one are found through
+// another, and a game whose owner is killed goes on at another server.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "GameMirror.h"
+#include "ServerProcess.h"
+#include "TwoPlayers.h"
+#include "WsTestClient.h"
+#include "tools/engines/RedisEngine.h"
+
+namespace pegloft::server::testing {
+namespace {
+
+class Cluster : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(redis.Start()) << redis.Error(); }
+
+  std::unique_ptr<TServerProcess> Server() {
+    return std::make_unique<TServerProcess>(
+        std::vector<std::string>{"--redis", redis.Address(), "--computer-delay", "20"});
+  }
+
+  engines::TRedisEngine redis;
+};
+
+// Both play their seats at once until stop says so.
+template <class TStop>
+void PlayBoth(TWsTestClient& ann, TGameMirror& annView, TWsTestClient& bob, TGameMirror& bobView,
+              TStop stop) {
+  auto bobPlays =
+      std::async(std::launch::async, [&] { return PlaySeat(bob, bobView, 1, stop).Error; });
+  EXPECT_EQ(PlaySeat(ann, annView, 0, stop).Error, "");
+  EXPECT_EQ(bobPlays.get(), "");
+}
+
+bool Logged(TServerProcess& server, const std::string& text, std::vector<std::string>& seen) {
+  for (const auto& line : server.NewLogLines()) seen.push_back(line);
+  for (const auto& line : seen)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Cluster, PeopleOnTwoServersPlayOneGameAndAWatcherOnAThirdSeesIt) {
+  auto one = Server(), two = Server(), three = Server();
+  TWsTestClient ann(one->Port()), bob(two->Port()), cy(three->Port());
+  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob") && cy.Hello("Cy"));
+  ann.Send("create");
+  const TSeated a = ExpectSeat(ann);
+  // Bob's server relays him to Ann's, which seats him as its own.
+  bob.Send("join " + a.Code);
+  const TSeated b = ExpectSeat(bob);
+  EXPECT_EQ(b.Code, a.Code);
+  EXPECT_EQ(b.Seat, 1);
+  // Ann hears of Bob as of anybody at her table.
+  bool heard = false;
+  for (int i = 0; i < 10 && !heard; ++i) {
+    const auto lobby = ann.Expect("lobby");
+    ASSERT_TRUE(lobby);
+    heard = lobby->find(" +Ann +Bob ") != std::string::npos;
+  }
+  EXPECT_TRUE(heard);
+  ann.Send("config 2 0 1 0 0 0");
+  ann.Send("start");
+  TGameMirror annView, bobView, cyView;
+  PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 9; });
+
+  // Cy watches from the third server: the game so far, then the rest.
+  cy.Send("watch " + a.Code);
+  ReadWelcome(cy, cyView);
+  EXPECT_EQ(cyView.Moves, annView.Moves);
+  auto cyWatches = std::async(std::launch::async, [&] { return PlaySeat(cy, cyView, -1, Never); });
+  PlayBoth(ann, annView, bob, bobView, Never);
+  EXPECT_EQ(cyWatches.get().Error, "");
+  ASSERT_TRUE(annView.Over);
+  EXPECT_EQ(annView.Moves, bobView.Moves);
+  EXPECT_EQ(annView.Moves, cyView.Moves);
+  ExpectReplayMatches(annView);
+
+  // A code no server has is refused through the relay as at home.
+  cy.Send("join ZZZZZ");
+  EXPECT_EQ(cy.Expect("err"), "err There is no room ZZZZZ.");
+}
+
+TEST_F(Cluster, PublicRoomsOfOneServerAreListedAndFilledThroughAnother) {
+  auto one = Server(), two = Server();
+  TWsTestClient dan(one->Port()), eve(two->Port());
+  ASSERT_TRUE(dan.Hello("Dan") && eve.Hello("Eve"));
+  dan.Send("quick");
+  const TSeated d = ExpectSeat(dan);
+  // The list is shared every few seconds.
+  bool listed = false;
+  for (int i = 0; i < 40 && !listed; ++i) {
+    eve.Send("rooms");
+    const auto head = eve.Expect("rooms");
+    ASSERT_TRUE(head);
+    const int n = std::stoi(Words(*head).at(1));
+    for (int r = 0; r < n; ++r) {
+      const auto line = eve.Expect("rl");
+      ASSERT_TRUE(line);
+      listed |= Words(*line).at(1) == d.Code;
+    }
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(listed);
+  eve.Send("quick");
+  const TSeated e = ExpectSeat(eve);
+  EXPECT_EQ(e.Code, d.Code);
+  EXPECT_EQ(e.Seat, 1);
+}
+
+TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMoves) {
+  auto one = Server(), two = Server();
+  TGameMirror annView, bobView;
+  TSeated a, b;
+  {
+    // Ann on the first server hosts three seats, the third a computer's;
+    // Bob comes through the second.
+    TWsTestClient ann(one->Port()), bob(two->Port());
+    ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
+    ann.Send("create");
+    a = ExpectSeat(ann);
+    bob.Send("join " + a.Code);
+    b = ExpectSeat(bob);
+    ann.Send("config 3 0 1 1 0 0");
+    ann.Send("start");
+    PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 12; });
+    ASSERT_FALSE(annView.Over);
+
+    one->Kill();
+    EXPECT_TRUE(ann.WaitClosed());
+    // The second server finds the first gone and sends Bob to rejoin.
+    EXPECT_TRUE(bob.WaitClosed(std::chrono::seconds(15)));
+  }
+  // Both come back through the second server, which takes the room over
+  // once its lease has run out: every move they saw, then the rest.
+  TWsTestClient ann(two->Port()), bob(two->Port());
+  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
+  ann.Send("join " + a.Code + " " + a.Token);
+  EXPECT_EQ(ann.Read(std::chrono::seconds(20)), "room " + a.Code + " 0 1 " + a.Token);
+  TGameMirror annBack, bobBack;
+  ReadWelcome(ann, annBack);
+  bob.Send("join " + b.Code + " " + b.Token);
+  EXPECT_EQ(bob.Read(), "room " + b.Code + " 1 0 " + b.Token);
+  ReadWelcome(bob, bobBack);
+  ASSERT_GE(annBack.Moves.size(), annView.Moves.size());
+  EXPECT_TRUE(std::equal(annView.Moves.begin(), annView.Moves.end(), annBack.Moves.begin()));
+  PlayBoth(ann, annBack, bob, bobBack, Never);
+  ASSERT_TRUE(annBack.Over);
+  EXPECT_EQ(annBack.Moves, bobBack.Moves);
+  ExpectReplayMatches(annBack);
+  std::vector<std::string> logs;
+  EXPECT_TRUE(Logged(*two, "room " + a.Code + ": taken over", logs));
+}
+
+}  // namespace
+}  // namespace pegloft::server::testing
