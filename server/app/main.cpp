@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "PegloftVersion.h"
 #include "server/app/ServerOptions.h"
-#include "server/net/Server.h"
 #include "server/cluster/ClusterNode.h"
+#include "server/net/Server.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   }
   const bool cluster = !options.RedisHost.empty();
   if (cluster && !options.Journal) {
-    return Fail("--no-journal cannot go with --redis: the rooms of servers that share Redis live in its journal");
+    return Fail(
+        "--no-journal cannot go with --redis: the rooms of servers that share Redis live in its "
+        "journal");
   }
   // The data folder holds the SQLite Hall of Fame and the journal.
   if (options.DataDir.empty()) options.DataDir = DefaultDataDir();

@@ -36,8 +36,8 @@ std::vector<std::vector<std::string>> Chunks(const std::set<std::string>& codes)
 
 bool PlainCode(const std::string& code) {
   return !code.empty() && code.size() <= 16 && std::all_of(code.begin(), code.end(), [](char c) {
-           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 }  // namespace
@@ -129,8 +129,7 @@ std::vector<TRoomSummary> TClusterNode::PublicRooms(std::size_t max) const {
 
 void TClusterNode::Post(std::function<void()> work) { net::post(ioc_, std::move(work)); }
 
-void TClusterNode::Command(std::vector<std::string> argv,
-                           std::function<void(TRedisReply)> done) {
+void TClusterNode::Command(std::vector<std::string> argv, std::function<void(TRedisReply)> done) {
   if (redis_) redis_->Command(std::move(argv), std::move(done));
 }
 
@@ -327,9 +326,8 @@ void TClusterNode::Adopt(const std::string& code, const TRedisReply& entries) {
 
 void TClusterNode::ShowRooms() {
   const std::string text = RoomListText(parts_.Lobby.PublicRooms(ListedRooms));
-  redis_->Command(
-      {"SET", keys::Public(id_), text, "PX", std::to_string(settings_.Lease.count())},
-      [](TRedisReply) {});
+  redis_->Command({"SET", keys::Public(id_), text, "PX", std::to_string(settings_.Lease.count())},
+                  [](TRedisReply) {});
 }
 
 void TClusterNode::ReadRooms(const std::vector<std::string>& servers) {
@@ -373,8 +371,7 @@ void TClusterNode::OnMessage(const std::string& payload) {
 // --- Relaying this server's connections ---
 
 std::shared_ptr<TRemoteSeat> TClusterNode::Join(const std::string& code, std::string line,
-                                                const TMemberPtr& self,
-                                                const TRemoteGuest& guest) {
+                                                const TMemberPtr& self, const TRemoteGuest& guest) {
   return OpenLink(self, guest, std::move(line), code, "");
 }
 
@@ -396,8 +393,8 @@ std::shared_ptr<TRelayLink> TClusterNode::OpenLink(const TMemberPtr& self,
                                                    const TRemoteGuest& guest, std::string first,
                                                    const std::string& code,
                                                    const std::string& server) {
-  auto link = std::make_shared<TRelayLink>(weak_from_this(), ioc_, self, guest, code,
-                                           settings_.Lease * 3);
+  auto link =
+      std::make_shared<TRelayLink>(weak_from_this(), ioc_, self, guest, code, settings_.Lease * 3);
   Post([this, link, first = std::move(first), server] {
     if (stopped_) return link->End(true);
     const uint64_t conn = nextConn_++;

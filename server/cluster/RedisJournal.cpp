@@ -71,23 +71,24 @@ std::vector<std::string> TClusterNode::Command(const TAppend& a) const {
     case TAppend::Trim:
       return {"XTRIM", keys::Stream(a.Room), "MINID", StreamId(a.Seq)};
     case TAppend::Remove:
-      return {"EVAL", scripts::Remove, "3", keys::Lease(a.Room), keys::Stream(a.Room),
-              keys::Owned(id_), id_, a.Room};
+      return {
+          "EVAL", scripts::Remove, "3", keys::Lease(a.Room), keys::Stream(a.Room), keys::Owned(id_),
+          id_,    a.Room};
     default:
       break;
   }
   return {"EVAL",
-                                    scripts::Append,
-                                    "3",
-                                    keys::Lease(a.Room),
-                                    keys::Stream(a.Room),
-                                    keys::Owned(id_),
-                                    id_,
-                                    StreamId(a.Seq),
-                                    a.Text,
-                                    std::to_string(settings_.Lease.count()),
-                                    a.Seq == 0 ? "" : StreamId(a.Seq - 1),
-                                    a.Room};
+          scripts::Append,
+          "3",
+          keys::Lease(a.Room),
+          keys::Stream(a.Room),
+          keys::Owned(id_),
+          id_,
+          StreamId(a.Seq),
+          a.Text,
+          std::to_string(settings_.Lease.count()),
+          a.Seq == 0 ? "" : StreamId(a.Seq - 1),
+          a.Room};
 }
 
 void TClusterNode::Issue(uint64_t order, TAppend a) {

@@ -11,8 +11,10 @@ struct TKindLetter {
   TEnvelopeKind Kind;
   char Letter;
 };
-constexpr TKindLetter Letters[] = {{TEnvelopeKind::Open, 'O'},  {TEnvelopeKind::Line, 'L'},
-                                   {TEnvelopeKind::Close, 'C'}, {TEnvelopeKind::Reply, 'l'},
+constexpr TKindLetter Letters[] = {{TEnvelopeKind::Open, 'O'},
+                                   {TEnvelopeKind::Line, 'L'},
+                                   {TEnvelopeKind::Close, 'C'},
+                                   {TEnvelopeKind::Reply, 'l'},
                                    {TEnvelopeKind::Release, 'x'}};
 
 // The next space-ended word of rest, taken off its front; empty at a

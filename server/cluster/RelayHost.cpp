@@ -46,10 +46,10 @@ void TClusterNode::Serve(const TEnvelope& e) {
   if (e.Kind == TEnvelopeKind::Open) {
     if (it != relayed_.end()) Unserve(key, true);
     auto r = std::make_unique<TRelayed>();
-    r->Member = std::make_shared<TRelayMember>(weak_from_this(), std::string(e.Server), e.Conn, key);
+    r->Member =
+        std::make_shared<TRelayMember>(weak_from_this(), std::string(e.Server), e.Conn, key);
     r->Peer = std::make_unique<TPeer>(parts_.Lobby, parts_.Desk, parts_.Host,
-                                      Relayed(parts_.Limits), parts_.Quota,
-                                      std::string(e.Address));
+                                      Relayed(parts_.Limits), parts_.Quota, std::string(e.Address));
     r->Peer->ServeRelayed(std::string(e.Text));
     relayed_.emplace(std::move(key), std::move(r));
     return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-
 namespace pegloft::server {
 
 namespace {
@@ -17,8 +16,8 @@ bool ReadInt(std::string_view word, int low, int high, int& value) {
 
 bool PlainCode(std::string_view code) {
   return !code.empty() && code.size() <= 16 && std::all_of(code.begin(), code.end(), [](char c) {
-           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 // One line, or false.

@@ -47,8 +47,7 @@ class TRemoteRooms {
                                             const TMemberPtr& self, const TRemoteGuest& guest) = 0;
   // Relays the connection to a server that listed a public room with a
   // free seat, beginning with "quick"; null when no other server has one.
-  virtual std::shared_ptr<TRemoteSeat> Quick(const TMemberPtr& self,
-                                             const TRemoteGuest& guest) = 0;
+  virtual std::shared_ptr<TRemoteSeat> Quick(const TMemberPtr& self, const TRemoteGuest& guest) = 0;
   // The public rooms of the other servers, as they last told.
   virtual std::vector<TRoomSummary> PublicRooms(std::size_t max) const = 0;
 };

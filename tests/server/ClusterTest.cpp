@@ -27,13 +27,19 @@ class Cluster : public ::testing::Test {
   engines::TRedisEngine redis;
 };
 
+// Seat 0 moves on the show of a computer's hand too, as a person at the
+// table may (seat 2 is the computer's when there is one).
+bool AnnsMove(TGameMirror& m, TCribMove& move) {
+  return m.MyMove(0, move) || (m.Game.Phase == phShow && m.MyMove(2, move));
+}
+
 // Both play their seats at once until stop says so.
 template <class TStop>
 void PlayBoth(TWsTestClient& ann, TGameMirror& annView, TWsTestClient& bob, TGameMirror& bobView,
               TStop stop) {
   auto bobPlays =
       std::async(std::launch::async, [&] { return PlaySeat(bob, bobView, 1, stop).Error; });
-  EXPECT_EQ(PlaySeat(ann, annView, 0, stop).Error, "");
+  EXPECT_EQ(PlayWith(ann, annView, AnnsMove, stop).Error, "");
   EXPECT_EQ(bobPlays.get(), "");
 }
 

@@ -1,11 +1,10 @@
 // Runs a program with arguments, bounded in time, and collects its output.
 #pragma once
 
-#include <csignal>
-
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
