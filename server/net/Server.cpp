@@ -204,6 +204,8 @@ TServer::~TServer() {
   impl_->lobby.Clear();
 }
 
+void TServer::UseJournal(std::unique_ptr<TJournal> journal) { impl_->journal = std::move(journal); }
+
 void TServer::SetRoomGrace(std::chrono::milliseconds grace,
                            std::chrono::milliseconds unstartedGrace) {
   impl_->lobby.SetGrace(grace, unstartedGrace);
@@ -268,6 +270,7 @@ void TServer::Start() {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+  if (s.journal) s.log("restored " + std::to_string(s.lobby.Restore(*s.journal)) + " rooms");
   s.Accept();
   s.Sweep();
   for (auto& loop : s.loops) {
@@ -289,7 +292,7 @@ int TServer::DropConnections() {
   return static_cast<int>(live.size());
 }
 
-void TServer::RunUntilSignal() {
+void TServer::RunUntilSignal(const std::function<void()>& ready) {
   TImpl& s = *impl_;
   net::io_context& first = *s.loops.front();
   net::signal_set signals(first, SIGINT, SIGTERM);
@@ -305,6 +308,7 @@ void TServer::RunUntilSignal() {
     });
   };
   waitDrop();
+  if (ready) ready();
   Start();
   stop.get_future().wait();
   s.log("stopping");
@@ -315,11 +319,16 @@ void TServer::Stop() {
   TImpl& s = *impl_;
   if (s.stopped) return;
   s.stopped = true;
+  const bool ran = !s.threads.empty();
   for (auto& loop : s.loops) loop->stop();
   for (std::thread& t : s.threads)
     if (t.joinable()) t.join();
   s.threads.clear();
   s.guards.clear();
+  if (s.journal && ran) {
+    s.journal->Flush();
+    s.log("stopped with " + std::to_string(s.lobby.Count()) + " rooms kept in the journal");
+  }
 }
 
 TFameStore& TServer::Store() { return *impl_->store; }

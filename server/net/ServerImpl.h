@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/basic_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,8 +68,9 @@ struct TServer::TImpl : TRoomHost {
   ~TImpl() override;
 
   std::unique_ptr<TRoomTimer> MakeTimer(std::function<void()> onWake) override;
-  void GameDealt(const TRecordHeader& header) override { store->RememberDeal(header); }
+  void GameDealt(const TRecordHeader& header) override { desk.Dealt(header, std::time(nullptr)); }
   void Log(const std::string& line) override { log(line); }
+  TJournal* Journal() override { return journal.get(); }
   std::chrono::milliseconds ComputerDelay() const override {
     return std::chrono::milliseconds(options.ComputerDelayMs);
   }
@@ -91,6 +93,7 @@ struct TServer::TImpl : TRoomHost {
   TAdmission admission;
   TAddressQuota roomQuota;
   std::unique_ptr<TFameStore> store;
+  std::unique_ptr<TJournal> journal;
   TFameDesk desk;
   TLobby lobby;
   TPeerLimits limits;

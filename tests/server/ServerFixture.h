@@ -1,5 +1,5 @@
 // An in-process server on 127.0.0.1 and a port the system picks, with its
-// own data folder and a log the tests can read.
+// own data folder (Hall of Fame and journal) and a log the tests can read.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +25,16 @@ class TTestServer {
   // Log lines that hold text.
   int LogCount(const std::string& text) const;
   const std::filesystem::path& Dir() const { return dir_; }
+  // Stops the server as SIGTERM does and starts a new one on the same port
+  // and data folder, which reads back the rooms from the journal; between
+  // runs while no server does.
+  void Restart(const std::function<void()>& between = {});
 
  private:
+  void Open();
+
+  std::function<void(TServerOptions&)> tweak_;
+  std::function<void(TServer&)> before_;
   std::filesystem::path dir_;
   std::unique_ptr<TServer> server_;
   int port_ = 0;
