@@ -15,6 +15,11 @@ int Int(const std::vector<std::string_view>& w, std::size_t i, int fallback) {
   return i < w.size() && ParseInt(w[i], v) ? v : fallback;
 }
 
+// How often, and how far apart, a seated player tries to come back while
+// the server starts again.
+constexpr int MaxRetries = 120;
+constexpr auto RetryWait = std::chrono::milliseconds(250);
+
 }  // namespace
 
 // A crowd comes from many addresses: 127.0.0.2, 127.0.0.3, ...
@@ -22,6 +27,7 @@ TLoadClient::TLoadClient(net::io_context& ioc, TLoadShared& shared, TThreadStats
                          std::shared_ptr<TLoadRoom> room)
     : TWsClient(ioc, 2 + index % shared.Addresses, shared.Port),
       think_(ioc),
+      retry_(ioc),
       shared_(shared),
       stats_(stats),
       index_(index),
@@ -31,13 +37,31 @@ TLoadClient::TLoadClient(net::io_context& ioc, TLoadShared& shared, TThreadStats
 
 void TLoadClient::OnOpen() { Send("hello 101 0.1.0 Load" + std::to_string(index_)); }
 
+// The connection is gone. A seated player comes back with its token, as
+// often as the server may need to start again; the rest give up.
 void TLoadClient::OnEnd(bool opened) {
   think_.cancel();
-  (opened ? shared_.Closed : shared_.Failed)++;
+  if (code_.empty() || shared_.Stopping || retries_ >= MaxRetries) {
+    (opened || greeted_ ? shared_.Closed : shared_.Failed)++;
+    return;
+  }
+  if (retries_++ == 0 && shared_.KilledAtNs != 0 && playing_ && !interrupted_) {
+    interrupted_ = awaitingResume_ = true;
+    std::lock_guard lock(stats_.Mutex);
+    stats_.Interrupted += host_;
+  }
+  greeted_ = live_ = false;
+  sentFor_ = -1;
+  retry_.expires_after(RetryWait);
+  retry_.async_wait([self = std::static_pointer_cast<TLoadClient>(shared_from_this())](
+                        const boost::system::error_code& ec) {
+    if (!ec && !self->shared_.Stopping) self->Reopen();
+  });
 }
 
 void TLoadClient::Finish() {
   think_.cancel();
+  retry_.cancel();
   Stop();
 }
 
@@ -53,7 +77,10 @@ void TLoadClient::OnLine(std::string_view line) {
   const std::vector<std::string_view> w = server::SplitWords(line);
   if (w.empty()) return;
   const std::string_view kind = w[0];
-  if (kind == "ok") {
+  if (kind == "ok" && !code_.empty()) {
+    greeted_ = true;
+    Send("join " + code_ + " " + token_);
+  } else if (kind == "ok") {
     greeted_ = true;
     ++shared_.Connected;
     if (host_) {
@@ -61,25 +88,21 @@ void TLoadClient::OnLine(std::string_view line) {
     } else if (!pendingCode_.empty()) {
       Send("join " + pendingCode_);
     }
-  } else if (kind == "room" && w.size() >= 3) {
-    seat_ = Int(w, 2, -1);
-    // Both of a pair run on one io thread: the partner can be called directly.
-    const auto partner = partner_.lock();
-    if (host_ && partner) partner->JoinCode(std::string(w[1]));
+  } else if (kind == "room" && w.size() >= 5) {
+    OnRoom(w);
+  } else if (kind == "err" && retries_ > 0) {
+    Finish();  // the seat is not given back
+    ++shared_.Closed;
   } else if (kind == "lobby" && host_ && !startSent_ && w.size() >= 12 && w[7] == "lobby" &&
              w[8][0] == '+' && w[9][0] == '+') {
     startSent_ = true;
     Send("start");
   } else if (kind == "start" && w.size() >= 5) {
-    game_.NewGame(Int(w, 2, 2), Int(w, 3, 0) == 1, (Int(w, 4, 0) & 1) ? 61 : 121, Int(w, 1, 1));
-    game_.Muggins = (Int(w, 4, 0) & 2) != 0;
-    nextSeq_ = 0;
-    sentFor_ = -1;
-    playing_ = true;
-    if (!everStarted_ && host_) ++shared_.Playing;
-    everStarted_ = true;
+    OnStart(line, w);
+  } else if (kind == "live") {
+    OnLive();
   } else if (kind == "mv" && playing_ && w.size() >= 5) {
-    OnMove(w);
+    OnMove(w, line);
   } else if (kind == "rej") {
     std::lock_guard lock(stats_.Mutex);
     ++stats_.Rejected;
@@ -87,12 +110,57 @@ void TLoadClient::OnLine(std::string_view line) {
   MaybeMove();
 }
 
-void TLoadClient::OnMove(const std::vector<std::string_view>& w) {
+void TLoadClient::OnRoom(const std::vector<std::string_view>& w) {
+  seat_ = Int(w, 2, -1);
+  const bool first = code_.empty();
+  code_ = std::string(w[1]);
+  token_ = std::string(w[4]);
+  if (retries_ > 0) ++shared_.Rejoined;
+  retries_ = 0;
+  // Both of a pair run on one io thread: the partner can be called directly.
+  const auto partner = partner_.lock();
+  if (host_ && partner && first) partner->JoinCode(code_);
+}
+
+// The same start again is a rejoin's replay: the moves seen before it must
+// come back unchanged.
+void TLoadClient::OnStart(std::string_view line, const std::vector<std::string_view>& w) {
+  if (line == startLine_) {
+    before_ = std::move(seen_);
+  } else {
+    before_.clear();
+    sent_.clear();
+  }
+  seen_.clear();
+  startLine_ = std::string(line);
+  live_ = false;
+  game_.NewGame(Int(w, 2, 2), Int(w, 3, 0) == 1, (Int(w, 4, 0) & 1) ? 61 : 121, Int(w, 1, 1));
+  game_.Muggins = (Int(w, 4, 0) & 2) != 0;
+  nextSeq_ = 0;
+  sentFor_ = -1;
+  playing_ = true;
+  if (!everStarted_ && host_) ++shared_.Playing;
+  everStarted_ = true;
+}
+
+void TLoadClient::OnLive() {
+  live_ = true;
+  if (seen_.size() < before_.size()) {
+    std::lock_guard lock(stats_.Mutex);
+    stats_.Lost += before_.size() - seen_.size();
+  }
+  before_.clear();
+  // A game that ended while this player was away is over on arrival.
+  if (playing_ && game_.IsOver()) GameOver();
+}
+
+void TLoadClient::OnMove(const std::vector<std::string_view>& w, std::string_view line) {
   // "mv SEQ SEAT MOVE... CHECK": the move's words as the client sends them.
   std::string text = "mv " + std::string(w[1]);
   for (std::size_t i = 3; i + 1 < w.size(); ++i) text.append(" ").append(w[i]);
   const server::TCommand c = server::ParseCommand(text);
   const int seat = Int(w, 2, -1);
+  const auto at = static_cast<std::size_t>(nextSeq_);
   if (c.Kind != server::ckMove || c.Number != nextSeq_ || !game_.ApplyMove(seat, c.Move) ||
       (shared_.CheckValues && Int(w, w.size() - 1, 0) != game_.StateHash())) {
     std::lock_guard lock(stats_.Mutex);
@@ -101,21 +169,45 @@ void TLoadClient::OnMove(const std::vector<std::string_view>& w) {
     return;
   }
   ++nextSeq_;
+  seen_.emplace_back(line);
+  const bool lost = at < before_.size() && before_[at] != line;
+  // (The server itself moves the show on, for a seat too, while nobody is
+  // connected: a "k" of one's own seat need not have been sent.)
+  const bool notSent = seat == seat_ && c.Move.Kind != mkContinue &&
+                       (at >= sent_.size() || sent_[at] != server::MoveText(c.Move));
+  const bool resumed = live_ && awaitingResume_;
+  if (lost || notSent || resumed) Noted(lost, notSent, resumed);
   TLoadRoom& room = *room_;
-  if (c.Number == room.Seq && ++room.Seen == 2 && shared_.Measuring) {
+  if (live_ && c.Number == room.Seq && ++room.Seen == 2 && shared_.Measuring) {
     const auto us =
         std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - room.SentAt);
     std::lock_guard lock(stats_.Mutex);
     stats_.Micros.push_back(static_cast<uint32_t>(us.count()));
     ++stats_.Moves;
   }
-  if (!game_.IsOver()) return;
+  if (game_.IsOver() && live_) GameOver();
+}
+
+void TLoadClient::Noted(bool lost, bool notSent, bool resumed) {
+  std::lock_guard lock(stats_.Mutex);
+  stats_.Lost += lost;
+  stats_.NotSent += notSent;
+  if (resumed) {
+    awaitingResume_ = false;
+    const int64_t ns = TClock::now().time_since_epoch().count() - shared_.KilledAtNs;
+    stats_.ResumeMillis.push_back(static_cast<uint32_t>(ns / 1000000));
+  }
+}
+
+void TLoadClient::GameOver() {
   playing_ = false;
   if (!host_) return;
   {
     std::lock_guard lock(stats_.Mutex);
     ++stats_.Games;
+    stats_.InterruptedFinished += interrupted_;
   }
+  interrupted_ = false;
   if (!shared_.Stopping) Send("rematch");
 }
 
@@ -146,7 +238,7 @@ bool TLoadClient::ChooseMove(TCribMove& move) const {
 }
 
 void TLoadClient::MaybeMove() {
-  if (!playing_ || shared_.Stopping || sentFor_ == nextSeq_ || game_.IsOver() ||
+  if (!playing_ || !live_ || shared_.Stopping || sentFor_ == nextSeq_ || game_.IsOver() ||
       game_.WhoseTurn() != seat_) {
     return;
   }
@@ -172,13 +264,16 @@ void TLoadClient::MaybeMove() {
 }
 
 void TLoadClient::SendMove() {
-  if (Done() || !playing_ || sentFor_ != nextSeq_) return;
+  if (Done() || !playing_ || !live_ || sentFor_ != nextSeq_) return;
   TCribMove move;
   if (!ChooseMove(move)) return;
   room_->Seq = nextSeq_;
   room_->SentAt = TClock::now();
   room_->Seen = 0;
-  Send("mv " + std::to_string(nextSeq_) + " " + server::MoveText(move));
+  const std::string text = server::MoveText(move);
+  if (sent_.size() <= static_cast<std::size_t>(nextSeq_)) sent_.resize(nextSeq_ + 1);
+  sent_[nextSeq_] = text;
+  Send("mv " + std::to_string(nextSeq_) + " " + text);
 }
 
 }  // namespace pegloft::load

@@ -1,12 +1,15 @@
 // One simulated player: greets, creates or joins its pair's room, mirrors
 // the game with the engine and makes each of its moves after a think time
 // (or at once), noting when a move has reached every seat of the room.
+// After a drop it rejoins with its seat token, as the game's client does,
+// and checks that the game it is given back holds every move it had seen.
 #pragma once
 
 #include <atomic>
 #include <boost/asio/steady_timer.hpp>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "LoadSocket.h"
@@ -27,6 +30,13 @@ struct TThreadStats {
   uint64_t Games = 0;
   uint64_t Rejected = 0;
   uint64_t Mismatched = 0;
+  // After a rejoin: moves seen before that the game given back lacks or
+  // changed, and moves of one's own seat one never sent at that number.
+  uint64_t Lost = 0;
+  uint64_t NotSent = 0;
+  uint64_t Interrupted = 0;  // games in play when the server was killed
+  uint64_t InterruptedFinished = 0;
+  std::vector<uint32_t> ResumeMillis;  // kill to the first move in play again
 };
 
 // What every client shares: where to connect, how to play, whether to
@@ -45,6 +55,10 @@ struct TLoadShared {
   std::atomic<int> Playing{0};  // pairs whose first game has started
   std::atomic<bool> Measuring{false};
   std::atomic<bool> Stopping{false};
+  std::atomic<int> Rejoined{0};
+  // Set when the server is killed on purpose; each client then notes the
+  // game it was in and how long until its game moves again.
+  std::atomic<int64_t> KilledAtNs{0};
 };
 
 // The move in flight in one room: both seats' clients run on one io thread
@@ -68,13 +82,19 @@ class TLoadClient : public TWsClient {
   void OnEnd(bool opened) override;
 
  private:
-  void OnMove(const std::vector<std::string_view>& w);
+  void OnRoom(const std::vector<std::string_view>& w);
+  void OnStart(std::string_view line, const std::vector<std::string_view>& w);
+  void OnLive();
+  void OnMove(const std::vector<std::string_view>& w, std::string_view line);
+  void Noted(bool lost, bool notSent, bool resumed);
+  void GameOver();
   void JoinCode(const std::string& code);
   void MaybeMove();
   void SendMove();
   bool ChooseMove(TCribMove& move) const;
 
   TTimer think_;
+  TTimer retry_;
   TLoadShared& shared_;
   TThreadStats& stats_;
   const int index_;
@@ -91,6 +111,16 @@ class TLoadClient : public TWsClient {
   int seat_ = -1;
   int nextSeq_ = 0;
   int sentFor_ = -1;
+  // Rejoining: the seat's room and token, whether the replay has ended
+  // ("live"), the game's lines as seen, and those seen before the drop.
+  int retries_ = 0;
+  std::string code_, token_;
+  bool live_ = false;
+  std::string startLine_;
+  std::vector<std::string> seen_, before_;
+  std::vector<std::string> sent_;  // own moves by number, as last sent
+  bool interrupted_ = false;
+  bool awaitingResume_ = false;
 };
 
 }  // namespace pegloft::load

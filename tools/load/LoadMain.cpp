@@ -26,9 +26,9 @@ void RaiseFileLimit() {
   }
 }
 
-TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir) {
+TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir, bool journal) {
   TTarget t;
-  t.Name = "pegloft-server";
+  t.Name = o.Journal != "both" ? "pegloft-server" : journal ? "server, journal" : "server, none";
   const int perAddress = o.Connections / o.Addresses + 64;
   // Hosts sit on every other address when there is an even number of them.
   const int hostAddresses = o.Addresses % 2 == 0 ? o.Addresses / 2 : o.Addresses;
@@ -55,6 +55,7 @@ TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir) {
   }
   // Seats that answer at once are far faster than people.
   if (o.ThinkMax.count() == 0) t.Argv.insert(t.Argv.end(), {"--message-rate", "10000"});
+  if (!journal) t.Argv.push_back("--no-journal");
   t.Argv.insert(t.Argv.end(), o.ServerArgs.begin(), o.ServerArgs.end());
   return t;
 }
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     reports.push_back(RunInstance(
         o, TTarget{"bare relay", {o.Reference, "--listen", "127.0.0.1:0"}, false}, dir));
   }
-  reports.push_back(RunInstance(o, ServerTarget(o, dir), dir));
+  if (o.Journal != "on") reports.push_back(RunInstance(o, ServerTarget(o, dir, false), dir));
+  if (o.Journal != "off") reports.push_back(RunInstance(o, ServerTarget(o, dir, true), dir));
 
   std::printf("%d connections from %d addresses, think time %.1f-%.1f s, %d server threads%s\n",
               o.Connections, o.Addresses, o.ThinkMin.count() / 1000.0, o.ThinkMax.count() / 1000.0,
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
   std::fputs(FormatReport(reports, !o.Reference.empty()).c_str(), stdout);
   std::printf("load average before %s, after %s\n", loadBefore.c_str(), LoadAverage().c_str());
   bool ok = true;
-  for (const auto& r : reports) ok &= r.Mismatched == 0 && r.Connections > 0;
+  for (const auto& r : reports) ok &= r.Mismatched == 0 && r.Lost == 0 && r.Connections > 0;
   if (ok) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

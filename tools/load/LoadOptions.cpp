@@ -25,6 +25,7 @@ constexpr TNumberOption NumberOptions[] = {
     {"--threads", &TLoadOptions::Threads, 1, 256},
     {"--server-threads", &TLoadOptions::ServerThreads, 1, 64},
     {"--attackers", &TLoadOptions::Attackers, 1, 100000},
+    {"--kill-after", &TLoadOptions::KillAfter, 1, 86400},
 };
 
 bool Seconds(std::string_view text, std::chrono::milliseconds& out) {
@@ -109,6 +110,12 @@ bool ParseLoadOptions(int argc, const char* const* argv, TLoadOptions& o, std::s
         return false;
       }
       o.Attack = value;
+    } else if (name == "--journal") {
+      if (value != "on" && value != "off" && value != "both") {
+        error = "--journal is on, off or both (got \"" + value + "\")";
+        return false;
+      }
+      o.Journal = value;
     } else {
       known = false;
     }
@@ -159,6 +166,12 @@ and the tool's own CPU.
                      that ask for room lists and never read) or flood
                      (clients sending moves ten times as fast as allowed)
   --attackers N      how many hostile clients (default 300)
+  --journal MODE     the server's journal: on (default), off, or both (one
+                     run without, then one with, in the same report)
+  --kill-after S     kill -9 the server S seconds into the measurement and
+                     start it again on its port and data; the players rejoin
+                     with their seat tokens, and the report says whether any
+                     move they had seen was lost or applied twice
   --server PATH      the pegloft-server program
 )";
 }

@@ -24,6 +24,10 @@ struct TLoadOptions {
   std::string Attack;
   int Attackers = 300;
   std::vector<std::string> ServerArgs;  // passed on to pegloft-server
+  // The server's journal: "on", "off", or "both" (measured one after the
+  // other, off first).
+  std::string Journal = "on";
+  int KillAfter = 0;  // seconds into the measurement to kill -9 and restart; 0: never
 };
 
 // False with a message for the user when the arguments do not make sense,

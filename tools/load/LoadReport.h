@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ double CpuSeconds(pid_t pid);
 double OwnCpuSeconds();
 // The first three numbers of /proc/loadavg.
 std::string LoadAverage();
+// printf into a string (a line of the report, at most 511 bytes).
+std::string Printed(const char* format, auto... values) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, values...);
+  return buf;
+}
 
 // One instance over one measurement.
 struct TInstanceReport {
@@ -42,6 +49,7 @@ struct TInstanceReport {
   int Closed = 0;
   uint64_t Rejected = 0;
   uint64_t Mismatched = 0;
+  uint64_t Lost = 0;               // after a kill: seen moves lost or changed, own moves never sent
   std::vector<std::string> Notes;  // what an attack did, and what it cost
 };
 

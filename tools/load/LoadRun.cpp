@@ -1,5 +1,9 @@
 #include "LoadRun.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include "LoadAttack.h"
 #include "LoadClient.h"
 #include "LoadProcess.h"
+#include "LoadRestart.h"
 
 namespace pegloft::load {
 
@@ -110,6 +115,23 @@ class TCrowd {
   std::vector<std::shared_ptr<TLoadClient>> clients_;
 };
 
+// kill -9, then the same program on the same port (and data folder): the
+// players rejoin by themselves.
+bool KillAndRestart(const TLoadOptions& o, const TTarget& target, TInstance& instance,
+                    TLoadShared& shared, double& listeningMs) {
+  const auto killedAt = TClock::now();
+  shared.KilledAtNs = killedAt.time_since_epoch().count();
+  kill(instance.Pid, SIGKILL);
+  waitpid(instance.Pid, nullptr, 0);
+  std::vector<std::string> argv = target.Argv;
+  std::replace(argv.begin(), argv.end(), std::string("127.0.0.1:0"),
+               "127.0.0.1:" + std::to_string(instance.Port));
+  const TInstance again = StartInstance(argv, o.ServerCpus, instance.Log);
+  listeningMs = std::chrono::duration<double, std::milli>(TClock::now() - killedAt).count();
+  instance.Pid = again.Pid;
+  return again.Pid > 0;
+}
+
 }  // namespace
 
 TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
@@ -149,13 +171,22 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     std::unique_ptr<TAttack> attack;
     if (!o.Attack.empty()) attack = MakeAttack(o.Attack, o.Attackers, instance);
     Collect(crowd.Stats(), false);
-    const double cpuStart = CpuSeconds(instance.Pid);
+    double cpuStart = CpuSeconds(instance.Pid);
+    double cpuKilled = 0, listeningMs = 0;  // the CPU of a process killed on the way
     const double toolStart = OwnCpuSeconds();
     const auto measureStart = TClock::now();
     shared.Measuring = true;
     uint64_t lastMoves = 0;
     for (int s = 1; s <= o.Seconds; ++s) {
       std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
+      if (s == o.KillAfter) {
+        cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
+        cpuStart = 0;
+        if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
+          r.Notes.push_back("did not start again after the kill: see " + instance.Log.string());
+          break;
+        }
+      }
       TTotals t = Collect(crowd.Stats(), true);
       std::fprintf(stderr,
                    "[%3ds] moves %8llu (%6llu/s)  p50 %6.2f ms  p99 %7.2f ms  RSS %6ld MB  "
@@ -168,7 +199,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     }
     shared.Measuring = false;
     r.Seconds = std::chrono::duration<double>(TClock::now() - measureStart).count();
-    r.CpuSeconds = CpuSeconds(instance.Pid) - cpuStart;
+    r.CpuSeconds = cpuKilled + (instance.Pid > 0 ? CpuSeconds(instance.Pid) - cpuStart : 0);
     r.ToolCpuSeconds = OwnCpuSeconds() - toolStart;
     const TTotals end = Collect(crowd.Stats(), true);
     r.Moves = end.Moves;
@@ -180,7 +211,15 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
       r.Micros.insert(r.Micros.end(), s->AllMicros.begin(), s->AllMicros.end());
       r.Lag.insert(r.Lag.end(), s->LagMicros.begin(), s->LagMicros.end());
     }
-    if (attack) r.Notes = attack->Finish(instance);
+    if (attack) {
+      const std::vector<std::string> notes = attack->Finish(instance);
+      r.Notes.insert(r.Notes.end(), notes.begin(), notes.end());
+    }
+    if (o.KillAfter > 0 && shared.KilledAtNs != 0) {
+      TRestartFigures f = RestartFigures(crowd.Stats(), shared, listeningMs);
+      r.Lost = f.Lost + f.NotSent;
+      r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
+    }
     r.Failed = shared.Failed;
     r.Closed = shared.Closed;
   }

@@ -33,9 +33,23 @@ void TWsClient::Open() {
     socket_.set_option(net::socket_base::receive_buffer_size(receiveBuffer_), ec);
   socket_.non_blocking(true, ec);
   const tcp::endpoint server(net::ip::address_v4::loopback(), port_);
-  socket_.async_connect(server, [self = shared_from_this()](const boost::system::error_code& e) {
-    self->OnConnect(e);
-  });
+  socket_.async_connect(
+      server, [self = shared_from_this(), conn = conn_](const boost::system::error_code& e) {
+        if (conn == self->conn_) self->OnConnect(e);
+      });
+}
+
+void TWsClient::Reopen() {
+  boost::system::error_code ignored;
+  socket_.close(ignored);
+  ++conn_;
+  upgrade_.reset();
+  frames_ = TFrameReader();
+  out_.clear();
+  writing_.clear();
+  opened_ = false;
+  done_ = false;
+  Open();
 }
 
 void TWsClient::OnConnect(const boost::system::error_code& ec) {
@@ -63,11 +77,12 @@ void TWsClient::Stop() {
 }
 
 void TWsClient::WaitRead() {
-  socket_.async_wait(tcp::socket::wait_read,
-                     [self = shared_from_this()](const boost::system::error_code& ec) {
-                       if (ec) return self->End();
-                       self->OnReadable();
-                     });
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(),
+                                              conn = conn_](const boost::system::error_code& ec) {
+    if (conn != self->conn_) return;
+    if (ec) return self->End();
+    self->OnReadable();
+  });
 }
 
 // The socket is edge-triggered underneath: read until it has no more.
@@ -112,12 +127,14 @@ void TWsClient::Send(std::string_view line) {
 
 void TWsClient::Write() {
   writing_.swap(out_);
-  net::async_write(socket_, net::buffer(writing_),
-                   [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
-                     if (ec) return self->End();
-                     self->writing_.clear();
-                     if (!self->out_.empty()) self->Write();
-                   });
+  net::async_write(
+      socket_, net::buffer(writing_),
+      [self = shared_from_this(), conn = conn_](const boost::system::error_code& ec, std::size_t) {
+        if (conn != self->conn_) return;
+        if (ec) return self->End();
+        self->writing_.clear();
+        if (!self->out_.empty()) self->Write();
+      });
 }
 
 }  // namespace pegloft::load

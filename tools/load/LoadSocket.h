@@ -26,6 +26,9 @@ class TWsClient : public std::enable_shared_from_this<TWsClient> {
   TWsClient(boost::asio::io_context& ioc, int source, unsigned short port);
   virtual ~TWsClient() = default;
   void Open();
+  // A fresh connection after the last one ended (a rejoin): the old one's
+  // handlers find a later number and do nothing.
+  void Reopen();
   void Stop();
   void Send(std::string_view line);
   // Never reads again, as a hostile client that lets the server's lines
@@ -51,6 +54,7 @@ class TWsClient : public std::enable_shared_from_this<TWsClient> {
   void End();
 
   TSocket socket_;
+  unsigned conn_ = 0;  // numbers each connection
   const int source_;
   const unsigned short port_;
   std::unique_ptr<TUpgradeReader> upgrade_;
