@@ -12,6 +12,7 @@
 #include "server/app/ServerOptions.h"
 #include "server/cluster/ClusterNode.h"
 #include "server/net/Server.h"
+#include "server/redis/RedisPing.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     TClusterSettings settings;
     settings.Redis.Host = options.RedisHost;
     settings.Redis.Port = options.RedisPort;
+    if (!RedisAnswers(settings.Redis, std::chrono::seconds(5), error)) return Fail(error);
     settings.Log = clusterLog.Sink();
     node = std::make_shared<TClusterNode>(settings, server.ClusterParts());
     if (!node->Start(std::chrono::seconds(5), error)) return Fail(error);
