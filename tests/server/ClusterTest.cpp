@@ -162,5 +162,63 @@ TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMove
   EXPECT_TRUE(Logged(*two, "room " + a.Code + ": taken over", logs));
 }
 
+TEST_F(Cluster, AServerThatHungPastItsLeaseAppliesNoMoreMovesOfTheRoomItLost) {
+  auto one = Server(), two = Server();
+  TWsTestClient ann(one->Port());
+  TGameMirror annView, bobView;
+  TSeated a, b;
+  {
+    TWsTestClient bob(two->Port());
+    ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
+    ann.Send("create");
+    a = ExpectSeat(ann);
+    bob.Send("join " + a.Code);
+    b = ExpectSeat(bob);
+    ann.Send("config 2 0 1 0 0 0");
+    ann.Send("start");
+    PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 6; });
+    // The owner hangs: the second server cuts Bob off and takes the room
+    // over once the lease has run out.
+    one->Freeze(true);
+    EXPECT_TRUE(bob.WaitClosed(std::chrono::seconds(15)));
+  }
+  TWsTestClient bob(two->Port());
+  ASSERT_TRUE(bob.Hello("Bob"));
+  bob.Send("join " + b.Code + " " + b.Token);
+  EXPECT_EQ(bob.Read(std::chrono::seconds(20)), "room " + b.Code + " 1 0 " + b.Token);
+  TGameMirror bobBack;
+  ReadWelcome(bob, bobBack);
+  EXPECT_EQ(bobBack.Moves, bobView.Moves);
+
+  // The first server wakes with Ann still connected to it. Whatever she
+  // does there, it stops the room without telling a move, and cuts her off.
+  one->Freeze(false);
+  TCribMove move;
+  if (annView.MyMove(0, move))
+    ann.Send("mv " + std::to_string(annView.NextSeq) + " " + MoveText(move));
+  for (int i = 0; i < 100; ++i) {
+    const auto line = ann.Read(std::chrono::seconds(15));
+    if (!line) break;
+    EXPECT_NE(line->rfind("mv ", 0), 0u) << *line;
+  }
+  EXPECT_TRUE(ann.WaitClosed(std::chrono::seconds(1)));
+  std::vector<std::string> logs;
+  EXPECT_TRUE(Logged(*one, "room " + a.Code + ": its lease was lost", logs) ||
+              Logged(*one, "room " + a.Code + ": the journal is another server's now", logs));
+
+  // She rejoins through the second, and the game ends there as one game.
+  TWsTestClient annAgain(two->Port());
+  ASSERT_TRUE(annAgain.Hello("Ann"));
+  annAgain.Send("join " + a.Code + " " + a.Token);
+  EXPECT_EQ(annAgain.Read(std::chrono::seconds(20)), "room " + a.Code + " 0 1 " + a.Token);
+  TGameMirror annBack;
+  ReadWelcome(annAgain, annBack);
+  EXPECT_EQ(annBack.Moves, bobBack.Moves);
+  PlayBoth(annAgain, annBack, bob, bobBack, Never);
+  ASSERT_TRUE(annBack.Over);
+  EXPECT_EQ(annBack.Moves, bobBack.Moves);
+  ExpectReplayMatches(annBack);
+}
+
 }  // namespace
 }  // namespace pegloft::server::testing

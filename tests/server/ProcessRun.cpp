@@ -107,6 +107,10 @@ std::string TChild::ErrLine(std::chrono::milliseconds timeout) {
   return line;
 }
 
+void TChild::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 int TChild::Stop(std::chrono::milliseconds timeout, int signal) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal);

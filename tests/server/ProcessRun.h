@@ -29,6 +29,8 @@ class TChild {
   // SIGTERM (or the signal given), then the exit code (-1 if it had to be
   // killed).
   int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20), int signal = SIGTERM);
+  // Sends a signal and goes on (SIGSTOP, SIGCONT).
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;
