@@ -47,6 +47,7 @@ TClusterNode::TClusterNode(TClusterSettings settings, TClusterParts parts)
       parts_(parts),
       id_(SecureToken().substr(0, ServerIdLength)),
       tick_(ioc_),
+      rescan_(ioc_),
       retryTimer_(ioc_) {}
 
 TClusterNode::~TClusterNode() { Stop(); }
@@ -88,6 +89,7 @@ void TClusterNode::Stop() {
   auto future = left->get_future();
   Post([this, left] {
     tick_.cancel();
+    rescan_.cancel();
     DropAllRelays();
     // Appends still waiting are settled as refused, so Flush returns.
     for (auto& [order, append] : retry_) Done(append, false);
@@ -285,10 +287,23 @@ void TClusterNode::TakeOver(const std::string& server, const std::string& code) 
                                    code,
                                    std::to_string(MaxJournalEntries + 1)};
   redis_->Command(std::move(argv), [this, code, server](const TRedisReply& r) {
-    if (r.Kind != TRedisKind::Array || r.Elements.size() != 2 || r.Elements[0].Text != "taken")
-      return;
+    if (r.Kind != TRedisKind::Array || r.Elements.size() != 2) return;
+    if (r.Elements[0].Text == "held") return LookAgainIn(r.Elements[1].Integer);
+    if (r.Elements[0].Text != "taken") return;
     Log("room " + code + ": taken over from server " + server);
     Adopt(code, r.Elements[1]);
+  });
+}
+
+// A dead server's lease runs out in ms: its rooms are looked at again
+// then rather than at the next beat, so that their games wait no longer.
+void TClusterNode::LookAgainIn(long long ms) {
+  if (ms <= 0 || ms > settings_.Lease.count()) return;
+  const auto when = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms + 10);
+  if (rescan_.expiry() > std::chrono::steady_clock::now() && rescan_.expiry() <= when) return;
+  rescan_.expires_at(when);
+  rescan_.async_wait([this](const boost::system::error_code& ec) {
+    if (!ec && up_ && !stopped_) FindDead();
   });
 }
 

@@ -116,6 +116,7 @@ class TClusterNode : public TRemoteRooms, public std::enable_shared_from_this<TC
   void FindDead();
   void ScanDead(const std::string& server);
   void TakeOver(const std::string& server, const std::string& code);
+  void LookAgainIn(long long ms);
   void Adopt(const std::string& code, const TRedisReply& entries);
   void Lose(const std::string& code);
   void ShowRooms();
@@ -145,6 +146,7 @@ class TClusterNode : public TRemoteRooms, public std::enable_shared_from_this<TC
   boost::asio::io_context ioc_;
   std::optional<TRedisClient> redis_;
   boost::asio::steady_timer tick_;
+  boost::asio::steady_timer rescan_;
   boost::asio::steady_timer retryTimer_;
   std::thread thread_;
   std::atomic<bool> stopped_{false};

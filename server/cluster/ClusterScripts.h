@@ -60,14 +60,16 @@ return 1
 // Takes over a room of a dead server once its lease has run out, and
 // reads its journal in the same step. KEYS lease, dead's owned, our owned,
 // stream; ARGV me, px, code, most entries.
-// {"taken", entries}, {"held"} while the lease runs, {"gone"} when the
+// {"taken", entries}, {"held", ms the lease has left}, {"gone"} when the
 // room has no journal any more.
 constexpr const char* Takeover = R"(
 if redis.call('EXISTS', KEYS[4]) == 0 then
   redis.call('SREM', KEYS[2], ARGV[3])
   return {'gone'}
 end
-if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then return {'held'} end
+if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then
+  return {'held', redis.call('PTTL', KEYS[1])}
+end
 redis.call('SREM', KEYS[2], ARGV[3])
 redis.call('SADD', KEYS[3], ARGV[3])
 return {'taken', redis.call('XRANGE', KEYS[4], '-', '+', 'COUNT', ARGV[4])}
