@@ -179,7 +179,8 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     uint64_t lastMoves = 0;
     for (int s = 1; s <= o.Seconds; ++s) {
       std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
-      if (s == o.KillAfter) {
+      // (The bare relay keeps nothing to start again from.)
+      if (s == o.KillAfter && target.CheckValues) {
         cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
         cpuStart = 0;
         if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
