@@ -49,6 +49,17 @@ std::shared_ptr<TRoom> TLobby::FindQuick() const {
 }
 
 std::vector<TRoomSummary> TLobby::PublicRooms(std::size_t max) const {
+  std::lock_guard lock(listMutex_);
+  const auto now = TClock::now();
+  if (max != listMax_ || listBuilt_ == TClock::time_point{} || now - listBuilt_ >= ListReuse) {
+    list_ = BuildList(max);
+    listMax_ = max;
+    listBuilt_ = now;
+  }
+  return list_;
+}
+
+std::vector<TRoomSummary> TLobby::BuildList(std::size_t max) const {
   std::vector<TRoomSummary> list;
   for (const auto& room : Snapshot()) {
     TRoomSummary s = room->Summary();

@@ -18,12 +18,16 @@ namespace {
 
 using namespace pegloft::load;
 
-void RaiseFileLimit() {
+// Files the tool keeps beside its sockets: /proc, logs, pipes.
+constexpr long SpareFiles = 64;
+
+// Raises the limit on open files as far as allowed; returns it.
+long RaiseFileLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  return static_cast<long>(limit.rlim_cur);
 }
 
 TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir, bool journal) {
@@ -75,7 +79,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pegloft-load: %s (see --help)\n", error.c_str());
     return 2;
   }
-  RaiseFileLimit();
+  // A tool out of files could no longer read what the server spends.
+  const long files = RaiseFileLimit();
+  const long wanted = o.Connections + (o.Attack.empty() ? 0 : o.Attackers) + SpareFiles;
+  if (files < wanted) {
+    std::fprintf(stderr, "pegloft-load: %ld open files allowed, %ld needed (ulimit -n)\n", files,
+                 wanted);
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
   PinTo(o.ToolCpus);
   std::string pattern = (std::filesystem::temp_directory_path() / "pegloft-load-XXXXXX").string();

@@ -205,7 +205,8 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
           r.Notes.push_back("an instance did not start again");
         if (s == o.RedisRestartAfter)
           r.Notes.push_back(Printed("Redis away for %.0f ms", cluster->RestartRedis()));
-      } else if (s == o.KillAfter) {
+      } else if (s == o.KillAfter && target.CheckValues) {
+        // (The bare relay keeps nothing to start again from.)
         cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
         cpuStart = 0;
         if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
