@@ -146,6 +146,7 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   void Write(std::string text);
   void OnKept(int64_t seq, bool kept);
   void Fence();
+  void Halt();
   TRoomRecord Record() const;
   void SaveRoom();
   void Compact();

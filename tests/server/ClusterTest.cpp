@@ -43,6 +43,21 @@ void PlayBoth(TWsTestClient& ann, TGameMirror& annView, TWsTestClient& bob, TGam
   EXPECT_EQ(bobPlays.get(), "");
 }
 
+// Comes back to a seat through port with its token: the room's welcome
+// with the game so far.
+std::unique_ptr<TWsTestClient> Rejoin(int port, const std::string& name, const TSeated& seated,
+                                      TGameMirror& mirror) {
+  auto c = std::make_unique<TWsTestClient>(port);
+  EXPECT_TRUE(c->Hello(name));
+  c->Send("join " + seated.Code + " " + seated.Token);
+  // A room whose server died is waited for until its lease has run out.
+  EXPECT_EQ(c->Read(std::chrono::seconds(20)),
+            "room " + seated.Code + " " + std::to_string(seated.Seat) +
+                (seated.Seat == 0 ? " 1 " : " 0 ") + seated.Token);
+  ReadWelcome(*c, mirror);
+  return c;
+}
+
 bool Logged(TServerProcess& server, const std::string& text, std::vector<std::string>& seen) {
   for (const auto& line : server.NewLogLines()) seen.push_back(line);
   for (const auto& line : seen)
@@ -143,18 +158,12 @@ TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMove
   }
   // Both come back through the second server, which takes the room over
   // once its lease has run out: every move they saw, then the rest.
-  TWsTestClient ann(two->Port()), bob(two->Port());
-  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-  ann.Send("join " + a.Code + " " + a.Token);
-  EXPECT_EQ(ann.Read(std::chrono::seconds(20)), "room " + a.Code + " 0 1 " + a.Token);
   TGameMirror annBack, bobBack;
-  ReadWelcome(ann, annBack);
-  bob.Send("join " + b.Code + " " + b.Token);
-  EXPECT_EQ(bob.Read(), "room " + b.Code + " 1 0 " + b.Token);
-  ReadWelcome(bob, bobBack);
+  const auto ann = Rejoin(two->Port(), "Ann", a, annBack);
+  const auto bob = Rejoin(two->Port(), "Bob", b, bobBack);
   ASSERT_GE(annBack.Moves.size(), annView.Moves.size());
   EXPECT_TRUE(std::equal(annView.Moves.begin(), annView.Moves.end(), annBack.Moves.begin()));
-  PlayBoth(ann, annBack, bob, bobBack, Never);
+  PlayBoth(*ann, annBack, *bob, bobBack, Never);
   ASSERT_TRUE(annBack.Over);
   EXPECT_EQ(annBack.Moves, bobBack.Moves);
   ExpectReplayMatches(annBack);
@@ -182,12 +191,8 @@ TEST_F(Cluster, AServerThatHungPastItsLeaseAppliesNoMoreMovesOfTheRoomItLost) {
     one->Freeze(true);
     EXPECT_TRUE(bob.WaitClosed(std::chrono::seconds(15)));
   }
-  TWsTestClient bob(two->Port());
-  ASSERT_TRUE(bob.Hello("Bob"));
-  bob.Send("join " + b.Code + " " + b.Token);
-  EXPECT_EQ(bob.Read(std::chrono::seconds(20)), "room " + b.Code + " 1 0 " + b.Token);
   TGameMirror bobBack;
-  ReadWelcome(bob, bobBack);
+  const auto bob = Rejoin(two->Port(), "Bob", b, bobBack);
   EXPECT_EQ(bobBack.Moves, bobView.Moves);
 
   // The first server wakes with Ann still connected to it. Whatever she
@@ -207,14 +212,10 @@ TEST_F(Cluster, AServerThatHungPastItsLeaseAppliesNoMoreMovesOfTheRoomItLost) {
               Logged(*one, "room " + a.Code + ": the journal is another server's now", logs));
 
   // She rejoins through the second, and the game ends there as one game.
-  TWsTestClient annAgain(two->Port());
-  ASSERT_TRUE(annAgain.Hello("Ann"));
-  annAgain.Send("join " + a.Code + " " + a.Token);
-  EXPECT_EQ(annAgain.Read(std::chrono::seconds(20)), "room " + a.Code + " 0 1 " + a.Token);
   TGameMirror annBack;
-  ReadWelcome(annAgain, annBack);
+  const auto annAgain = Rejoin(two->Port(), "Ann", a, annBack);
   EXPECT_EQ(annBack.Moves, bobBack.Moves);
-  PlayBoth(annAgain, annBack, bob, bobBack, Never);
+  PlayBoth(*annAgain, annBack, *bob, bobBack, Never);
   ASSERT_TRUE(annBack.Over);
   EXPECT_EQ(annBack.Moves, bobBack.Moves);
   ExpectReplayMatches(annBack);
