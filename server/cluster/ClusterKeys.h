@@ -19,6 +19,10 @@ inline std::string Public(std::string_view server) {
 inline std::string Channel(std::string_view server) { return "pegloft:to:" + std::string(server); }
 // A room's lease (the owner's name) and its journal (a stream).
 inline std::string Lease(std::string_view code) { return "pegloft:lease:" + std::string(code); }
+// Set while a server that took a room over reads it back.
+inline std::string Adopting(std::string_view code) {
+  return "pegloft:adopting:" + std::string(code);
+}
 inline std::string Stream(std::string_view code) { return "pegloft:journal:" + std::string(code); }
 
 }  // namespace pegloft::server::keys

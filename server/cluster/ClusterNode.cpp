@@ -277,11 +277,12 @@ void TClusterNode::ScanDead(const std::string& server) {
 void TClusterNode::TakeOver(const std::string& server, const std::string& code) {
   std::vector<std::string> argv = {"EVAL",
                                    scripts::Takeover,
-                                   "4",
+                                   "5",
                                    keys::Lease(code),
                                    keys::Owned(server),
                                    keys::Owned(id_),
                                    keys::Stream(code),
+                                   keys::Adopting(code),
                                    id_,
                                    std::to_string(settings_.Lease.count()),
                                    code,
@@ -335,6 +336,8 @@ void TClusterNode::Adopt(const std::string& code, const TRedisReply& entries) {
     Log("room " + code + ": cannot be taken over (" + why + "); forgotten");
     Remove(code);
   }
+  // Those who asked for it meanwhile are sent here now.
+  redis_->Command({"DEL", keys::Adopting(code)}, [](TRedisReply) {});
 }
 
 // --- The public rooms ---
@@ -408,8 +411,9 @@ std::shared_ptr<TRelayLink> TClusterNode::OpenLink(const TMemberPtr& self,
                                                    const TRemoteGuest& guest, std::string first,
                                                    const std::string& code,
                                                    const std::string& server) {
+  // A room being taken over under load may take a few leases' time.
   auto link =
-      std::make_shared<TRelayLink>(weak_from_this(), ioc_, self, guest, code, settings_.Lease * 3);
+      std::make_shared<TRelayLink>(weak_from_this(), ioc_, self, guest, code, settings_.Lease * 6);
   Post([this, link, first = std::move(first), server] {
     if (stopped_) return link->End(true);
     const uint64_t conn = nextConn_++;

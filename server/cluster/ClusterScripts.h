@@ -58,8 +58,9 @@ return 1
 )";
 
 // Takes over a room of a dead server once its lease has run out, and
-// reads its journal in the same step. KEYS lease, dead's owned, our owned,
-// stream; ARGV me, px, code, most entries.
+// reads its journal in the same step. Until the room is read back here, a
+// mark tells others asking for it to wait. KEYS lease, dead's owned, our
+// owned, stream, mark; ARGV me, px, code, most entries.
 // {"taken", entries}, {"held", ms the lease has left}, {"gone"} when the
 // room has no journal any more.
 constexpr const char* Takeover = R"(
@@ -70,6 +71,7 @@ end
 if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then
   return {'held', redis.call('PTTL', KEYS[1])}
 end
+redis.call('SET', KEYS[5], '1', 'PX', ARGV[2])
 redis.call('SREM', KEYS[2], ARGV[3])
 redis.call('SADD', KEYS[3], ARGV[3])
 return {'taken', redis.call('XRANGE', KEYS[4], '-', '+', 'COUNT', ARGV[4])}
@@ -86,10 +88,12 @@ return 1
 )";
 
 // Who serves a room: {"owner", name} for a live owner, {"wait"} while its
-// lease or journal waits for another server to take it, {"none"}.
-// KEYS lease, stream; ARGV the prefix of alive keys.
+// lease or journal waits for another server to take it (or to read it
+// back), {"none"}. KEYS lease, stream, takeover mark; ARGV the prefix of
+// alive keys.
 constexpr const char* Resolve = R"(
 local holder = redis.call('GET', KEYS[1])
+if holder and redis.call('EXISTS', KEYS[3]) == 1 then return {'wait'} end
 if holder then
   if redis.call('EXISTS', ARGV[1] .. holder) == 1 then return {'owner', holder} end
   return {'wait'}

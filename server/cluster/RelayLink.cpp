@@ -55,9 +55,9 @@ void TRelayLink::Begin(uint64_t conn, std::string first, const std::string& serv
 void TRelayLink::Resolve() {
   const auto node = node_.lock();
   if (!node || ended_) return;
-  node->Command(
-      {"EVAL", scripts::Resolve, "2", keys::Lease(code_), keys::Stream(code_), keys::Alive("")},
-      [self = shared_from_this()](const TRedisReply& r) { self->Resolved(r); });
+  node->Command({"EVAL", scripts::Resolve, "3", keys::Lease(code_), keys::Stream(code_),
+                 keys::Adopting(code_), keys::Alive("")},
+                [self = shared_from_this()](const TRedisReply& r) { self->Resolved(r); });
 }
 
 void TRelayLink::Resolved(const TRedisReply& r) {

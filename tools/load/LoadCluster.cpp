@@ -1,6 +1,7 @@
 #include "LoadCluster.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,6 +19,14 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// HAProxy holds two descriptors a connection (the player's, the
+// server's) under the same limit as this process.
+int HaproxyMost() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max == RLIM_INFINITY) return 1 << 20;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_max, 1 << 21) / 2) - 500;
+}
+
 // The shipped example with what only an operator's machine has taken out
 // (syslog, the chroot, its user, running as a daemon), its front on port,
 // the instances as its servers, and room for every player: the load comes
@@ -30,7 +39,7 @@ std::string HaproxyConfig(int port, const std::vector<TInstance>& servers, int c
   for (std::size_t i = 0; i < servers.size(); ++i)
     lines +=
         "    server s" + std::to_string(i) + " 127.0.0.1:" + std::to_string(servers[i].Port) + "\n";
-  const std::string most = std::to_string(connections + 1000);
+  const std::string most = std::to_string(std::min(connections + 1000, HaproxyMost()));
   const std::pair<std::string, std::string> edits[] = {
       {"    log /dev/log local0\n", ""},
       {"    chroot /var/lib/haproxy\n", ""},
@@ -71,6 +80,11 @@ TLoadCluster::TLoadCluster(int instances, std::vector<std::string> argv,
                            const std::vector<int>& cpus, const std::filesystem::path& dir,
                            int connections)
     : cpus_(cpus) {
+  if (connections > HaproxyMost()) {
+    error_ = "HAProxy can hold at most " + std::to_string(HaproxyMost()) +
+             " connections under this system's limit on open files (ulimit -Hn)";
+    return;
+  }
   if (!redis_.Start()) {
     error_ = "redis-server: " + redis_.Error();
     return;
