@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/CribExpert.h"
+#include "ai/CribOpponentHands.h"
 #include "ai/CribPegSearch.h"
 #include "ai/CribSeatView.h"
 
@@ -19,22 +20,6 @@ constexpr int MaxWorlds = 160;
 // Three or four players: random deals, and a shorter look-ahead.
 constexpr int MultiWorlds = 24;
 constexpr int MultiPlies = 6;
-// How firmly a player is taken to have kept a good hand: a hand's weight
-// grows by e^(KeepBelief x its average show).
-constexpr double KeepBelief = 0.3;
-
-// Points for the searching side; reaching the target outweighs them all.
-struct TPointsJudge {
-  int Side = 0;
-  int Sides = 2;
-  double Leaf(const TPegPosition& pos) const {
-    int others = 0;
-    for (int s = 0; s < Sides; ++s)
-      if (s != Side) others += pos.Gain[s];
-    return pos.Gain[Side] - static_cast<double>(others) / (Sides - 1);
-  }
-  double Won(int side) const { return side == Side ? 1000.0 : -1000.0; }
-};
 
 // The searching side's chance of winning, two players, once the play is
 // over with both hands known and the crib to come.
@@ -58,83 +43,6 @@ struct TChanceJudge {
   }
   double Won(int side) const { return side == Side ? 1.0 : 0.0; }
 };
-
-// Average show of four ranks over the starter ranks still in the deck: how
-// good a kept hand looks before the cut (suits left out).
-double AverageShow(const std::array<int, 4>& ranks) {
-  std::array<int, 13> left;
-  left.fill(4);
-  for (const int r : ranks) --left[r];
-  double sum = 0;
-  int cards = 0;
-  for (int r = 0; r < 13; ++r) {
-    sum += left[r] * RankPoints(ranks[0], ranks[1], ranks[2], ranks[3], r);
-    cards += left[r];
-  }
-  return sum / cards;
-}
-
-struct TWorld {
-  std::array<int, 4> Ranks{};
-  double Weight = 0;
-};
-
-// Every multiset of k ranks the unseen cards can make, weighted by the card
-// sets it stands for and by how likely a player keeps those cards together
-// with the ones already played.
-std::vector<TWorld> OpponentHands(const std::array<int, 13>& unseen, int k,
-                                  const std::array<int, 13>& played) {
-  std::vector<TWorld> worlds;
-  std::array<int, 4> ranks{};
-  std::array<int, 4> keep{};
-  int fixed = 0;
-  for (int r = 0; r < 13; ++r)
-    for (int m = 0; m < played[r] && fixed < 4; ++m) keep[fixed++] = r;
-  const bool judgeKeep = fixed + k == 4;
-  auto visit = [&](auto&& self, int depth, int from, double ways) -> void {
-    if (depth == k) {
-      double w = ways;
-      if (judgeKeep) {
-        for (int m = 0; m < k; ++m) keep[fixed + m] = ranks[m];
-        w *= std::exp(KeepBelief * AverageShow(keep));
-      }
-      worlds.push_back({ranks, w});
-      return;
-    }
-    for (int r = from; r < 13; ++r) {
-      int same = 0;
-      for (int m = 0; m < depth; ++m) same += ranks[m] == r;
-      if (same >= unseen[r]) continue;
-      ranks[depth] = r;
-      // Choosing one more card of rank r among its unseen ones.
-      self(self, depth + 1, r, ways * (unseen[r] - same) / (same + 1));
-    }
-  };
-  if (k > 0) visit(visit, 0, 0, 1.0);
-  return worlds;
-}
-
-// At most `count` worlds, each drawn in proportion to its weight by
-// systematic sampling: a world heavier than the step is kept more than once.
-std::vector<TWorld> Sample(const std::vector<TWorld>& all, int count) {
-  if (static_cast<int>(all.size()) <= count) return all;
-  double total = 0;
-  for (const TWorld& w : all) total += w.Weight;
-  std::vector<TWorld> out;
-  const double step = total / count;
-  double next = step / 2;
-  double run = 0;
-  for (const TWorld& w : all) {
-    run += w.Weight;
-    int hits = 0;
-    while (next < run && static_cast<int>(out.size()) + hits < count) {
-      ++hits;
-      next += step;
-    }
-    if (hits > 0) out.push_back({w.Ranks, static_cast<double>(hits)});
-  }
-  return out;
-}
 
 TPegPosition StartPosition(const TCribGame& game) {
   TPegPosition pos;
@@ -176,8 +84,8 @@ void SearchTwo(const TCribGame& game, int seat, const TSeatView& view, const TEx
                const std::array<int, 4>& choices, int n, std::array<double, 4>& sums) {
   const int opp = 1 - seat;
   const int k = game.HandCount[opp];
-  const std::vector<TWorld> worlds =
-      Sample(OpponentHands(view.Unseen, k, view.PlayedRanks[opp]), MaxWorlds);
+  const std::vector<TRankHand> worlds =
+      SampleHands(OpponentHands(view.Unseen, k, view.PlayedRanks[opp]), MaxWorlds);
   TPegPosition pos = StartPosition(game);
   std::array<int, 4> mine{};
   for (int c = 0; c < game.HandCount[seat]; ++c) mine[c] = CardRank(game.Hands[seat][c]);
@@ -195,8 +103,8 @@ void SearchTwo(const TCribGame& game, int seat, const TSeatView& view, const TEx
     const int myShow = ScoreHand(game.Kept[seat], game.Starter, false).Total;
     (seat == game.Dealer ? chance.DealerShow : chance.PoneShow) = myShow;
   }
-  const TPointsJudge points{seat, 2};
-  for (const TWorld& w : worlds) {
+  const TPegPointsJudge points{seat, 2};
+  for (const TRankHand& w : worlds) {
     SetHand(pos, opp, w.Ranks.data(), k);
     if (chances) {
       std::array<int, 4> keep{};
@@ -223,7 +131,7 @@ void SearchMany(const TCribGame& game, int seat, const TSeatView& view, TRng& rn
   std::vector<int> pool;
   for (int r = 0; r < 13; ++r)
     for (int c = 0; c < view.Unseen[r]; ++c) pool.push_back(r);
-  const TPointsJudge judge{game.SideOf(seat), game.SideCount()};
+  const TPegPointsJudge judge{game.SideOf(seat), game.SideCount()};
   for (int w = 0; w < MultiWorlds; ++w) {
     int next = 0;
     for (int s = 0; s < game.Players; ++s) {

@@ -44,6 +44,20 @@ concept TPegJudge = requires(const T& judge, const TPegPosition& pos, int side) 
   { judge.Won(side) } -> std::convertible_to<double>;
 };
 
+// Points pegged by the searching side less the others' average; reaching
+// the target outweighs them all.
+struct TPegPointsJudge {
+  int Side = 0;
+  int Sides = 2;
+  double Leaf(const TPegPosition& pos) const {
+    int others = 0;
+    for (int s = 0; s < Sides; ++s)
+      if (s != Side) others += pos.Gain[s];
+    return pos.Gain[Side] - static_cast<double>(others) / (Sides - 1);
+  }
+  double Won(int side) const { return side == Side ? 1000.0 : -1000.0; }
+};
+
 // True when the seat holds a card that fits on the count.
 bool PegCanPlay(const TPegPosition& pos, int seat);
 // Plays one card of the given rank for the seat to move and settles goes,

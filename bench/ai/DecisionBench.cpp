@@ -1,0 +1,88 @@
+// Every single decision timed on its own, over the positions of real games,
+// for the percentiles a player notices: the Expert beside Sharp on the same
+// positions, discards and plays apart.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Arena.h"
+#include "ai/CribAI.h"
+
+namespace pegloft {
+namespace {
+
+// The positions where a seat had to discard or to choose among two or more
+// cards, from seeded two-player games of the Expert against Sharp, to 121,
+// so that the ends of games are among them.
+struct TPositions {
+  std::vector<TCribGame> Discards, Plays;
+};
+
+const TPositions& Positions() {
+  static const TPositions positions = [] {
+    TPositions p;
+    TRng rng;
+    SetSeed(rng, 99);
+    for (int g = 0; g < 60; ++g) {
+      TCribGame game;
+      game.NewGame(2, false, 121, 3100 + g);
+      for (int moves = 0; !game.IsOver() && moves < 5000; ++moves) {
+        const int seat = game.WhoseTurn();
+        if (game.Phase == phDiscard) p.Discards.push_back(game);
+        if (game.Phase == phPlay) {
+          int legal = 0;
+          for (int k = 0; k < game.HandCount[seat]; ++k) legal += game.CanPlayCard(seat, k);
+          if (legal > 1) p.Plays.push_back(game);
+        }
+        if (!MakeMove(game, rng, (seat + g) % 2 == 0 ? skExpert : skSharp)) break;
+      }
+    }
+    return p;
+  }();
+  return positions;
+}
+
+double Percentile(std::vector<double> times, double q) {
+  std::sort(times.begin(), times.end());
+  return times[std::min(times.size() - 1, static_cast<size_t>(q * times.size()))];
+}
+
+void BM_DecisionTime(benchmark::State& state) {
+  const auto skill = static_cast<TSkill>(state.range(0));
+  const bool discard = state.range(1) == 0;
+  const std::vector<TCribGame>& games = discard ? Positions().Discards : Positions().Plays;
+  std::vector<double> ms;
+  TRng rng;
+  SetSeed(rng, 4242);
+  for (auto _ : state) {
+    ms.clear();
+    for (const TCribGame& game : games) {
+      const int seat = game.WhoseTurn();
+      int i = 0, j = 0;
+      const auto start = std::chrono::steady_clock::now();
+      if (discard)
+        ChooseDiscard(game, seat, rng, skill, i, j);
+      else
+        i = ChoosePlay(game, seat, rng, skill);
+      benchmark::DoNotOptimize(i);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  }
+  state.counters["decisions"] = static_cast<double>(ms.size());
+  state.counters["p50_ms"] = Percentile(ms, 0.50);
+  state.counters["p99_ms"] = Percentile(ms, 0.99);
+  state.counters["max_ms"] = Percentile(ms, 1.0);
+  state.SetLabel(std::string(SkillName(skill)) + (discard ? ", discards" : ", plays"));
+}
+BENCHMARK(BM_DecisionTime)
+    ->ArgsProduct({{skSharp, skExpert}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pegloft
