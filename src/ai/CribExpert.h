@@ -4,6 +4,9 @@
 // the end of a game chances follow points, so it plays for points there.
 #pragma once
 
+#include <array>
+
+#include "ai/CribDiscard.h"
 #include "ai/CribWinChance.h"
 #include "rules/Crib.h"
 
@@ -27,6 +30,11 @@ const TExpertModel& PointsOnlyModel();
 // next: from there on the Expert weighs chances instead of points.
 constexpr int ChanceZone = 45;
 bool NearTheEnd(const TCribGame& game);
+
+// The chance of winning after each discard of the analysis (in its order),
+// two players: the seat deals when `dealer`; the scores as the deal begins.
+std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int dealerScore,
+                                      int poneScore, bool dealer, const TWinChances& chances);
 
 // As ChooseDiscard and ChoosePlay (CribAI.h) for the Expert.
 void ExpertDiscard(const TCribGame& game, int seat, const TExpertModel& model, int& i, int& j);

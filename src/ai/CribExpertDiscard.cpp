@@ -80,6 +80,26 @@ double WinChance(const TDiscardSpread& spread, TShowChances& show) {
 
 }  // namespace
 
+std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int dealerScore,
+                                      int poneScore, bool dealer, const TWinChances& chances) {
+  std::array<double, 15> out{};
+  TShowChances show(chances, dealerScore, poneScore, dealer);
+  const int* cards = analysis.Cards.data();
+  for (int k = 0; k < analysis.Count; ++k) {
+    const TDiscardValue& v = analysis.Options[k];
+    int a = -1, b = -1;
+    for (int c = 0; c < analysis.Held; ++c) {
+      if (cards[c] == v.Given[0]) a = c;
+      if (v.Given[1] != NoCard && cards[c] == v.Given[1]) b = c;
+    }
+    TDiscardSpread spread;
+    out[k] = SpreadDiscard(cards, analysis.Held, analysis.Players, a, b, spread)
+                 ? WinChance(spread, show)
+                 : 0;
+  }
+  return out;
+}
+
 void ExpertDiscard(const TCribGame& game, int seat, const TExpertModel& model, int& i, int& j) {
   i = -1;
   j = -1;
@@ -89,37 +109,25 @@ void ExpertDiscard(const TCribGame& game, int seat, const TExpertModel& model, i
   const bool ownCrib = game.SideOf(game.Dealer) == game.SideOf(seat);
   TDiscardAnalysis analysis;
   if (!AnalyseDiscard(cards, held, game.Players, ownCrib, analysis)) return;
-  // Options come in hand order: first index, then second.
-  auto indices = [&](int option, int& a, int& b) {
-    const auto& given = analysis.Options[option].Given;
-    a = b = -1;
-    for (int k = 0; k < held; ++k) {
-      if (cards[k] == given[0]) a = k;
-      if (given[1] != NoCard && cards[k] == given[1]) b = k;
-    }
-  };
+  // Options come in hand order (first index, then second), so the first of
+  // equals is the one with the lower indices.
   int best = 0;
   const TWinChances* chances = NearTheEnd(game) ? model.ChancesFor(game) : nullptr;
   if (chances == nullptr) {
     for (int k = 1; k < analysis.Count; ++k)
       if (analysis.Options[k].NetSum > analysis.Options[best].NetSum) best = k;
   } else {
-    const int pone = 1 - game.Dealer;
-    TShowChances show(*chances, game.Scores[game.Dealer], game.Scores[pone], seat == game.Dealer);
-    double bestChance = -1;
-    for (int k = 0; k < analysis.Count; ++k) {
-      int a, b;
-      indices(k, a, b);
-      TDiscardSpread spread;
-      if (!SpreadDiscard(cards, held, game.Players, a, b, spread)) continue;
-      const double chance = WinChance(spread, show);
-      if (chance > bestChance) {
-        bestChance = chance;
-        best = k;
-      }
-    }
+    const std::array<double, 15> chance =
+        DiscardChances(analysis, game.Scores[game.Dealer], game.Scores[1 - game.Dealer],
+                       seat == game.Dealer, *chances);
+    for (int k = 1; k < analysis.Count; ++k)
+      if (chance[k] > chance[best]) best = k;
   }
-  indices(best, i, j);
+  const auto& given = analysis.Options[best].Given;
+  for (int k = 0; k < held; ++k) {
+    if (cards[k] == given[0]) i = k;
+    if (given[1] != NoCard && cards[k] == given[1]) j = k;
+  }
 }
 
 }  // namespace pegloft

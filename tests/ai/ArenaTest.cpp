@@ -20,6 +20,7 @@ TEST(ArenaArgs, RejectsWhatItCannotPlay) {
       {"--players", "5"},
       {"--target", "100"},
       {"--skills", "sharp,clever"},
+      {"--skills", "experts"},
       {"--skills", "sharp,easy,normal"},  // three skills for two players
       {"--teams", "--players", "3"},
       {"--matrix", "--skills", "easy"},
@@ -56,6 +57,13 @@ TEST(ArenaArgs, FillsTheTableFromTheOptions) {
   TArenaConfig three;
   ASSERT_TRUE(ParseArenaArgs({"--players", "3", "--skills", "pegger"}, three, help, error));
   EXPECT_EQ(three.Skills, (std::vector<TSkill>{skPegger, skPegger, skPegger}));
+
+  TArenaConfig expert;
+  ASSERT_TRUE(ParseArenaArgs({"--skills", "expert,sharp"}, expert, help, error));
+  EXPECT_EQ(expert.Skills, (std::vector<TSkill>{skExpert, skSharp}));
+  EXPECT_EQ(std::string(SkillName(skExpert)), "expert");
+  EXPECT_FALSE(ParseArenaArgs({"--skills", "expert,sharpe"}, expert, help, error));
+  EXPECT_NE(error.find("sharp, expert)"), std::string::npos) << error;
 }
 
 TEST(Arena, ResultsDependOnlyOnTheArgumentsAndAccountForEveryPoint) {
