@@ -22,7 +22,8 @@ double AverageShow(const std::array<int, 4>& ranks) {
 std::vector<TRankHand> OpponentHands(const std::array<int, 13>& unseen, int k,
                                      const std::array<int, 13>& played) {
   std::vector<TRankHand> hands;
-  if (k <= 0 || k > 4) return hands;
+  if (k == 0) return {TRankHand{{}, 0, 1.0}};  // played out: one hand, and it is empty
+  if (k < 0 || k > 4) return hands;
   std::array<int, 4> ranks{};
   std::array<int, 4> keep{};
   int fixed = 0;

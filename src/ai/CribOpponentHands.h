@@ -22,9 +22,9 @@ constexpr double KeepBelief = 0.3;
 // hand looks before the cut (suits left out).
 double AverageShow(const std::array<int, 4>& ranks);
 
-// Every multiset of k ranks the unseen cards can make. When the player's
-// played cards and these make the four it kept, the keep's average show
-// weighs in as well.
+// Every multiset of k ranks the unseen cards can make (k = 0: the one empty
+// hand). When the player's played cards and these make the four it kept,
+// the keep's average show weighs in as well.
 std::vector<TRankHand> OpponentHands(const std::array<int, 13>& unseen, int k,
                                      const std::array<int, 13>& played);
 

@@ -46,38 +46,48 @@ const char* const Usage =
     "  --help, --version\n";
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
+  if (text.empty() || text.size() > 20) return false;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return !text.empty() && text.size() < 20 && *end == '\0' && value >= low && value <= high;
+  return *end == '\0' && value >= low && value <= high;
 }
+
+// Options that take a whole number: the name, its range and where it goes.
+struct TWholeOption {
+  const char* Name;
+  int Low, High;
+  int TOptions::*Field;
+};
+constexpr TWholeOption WholeOptions[] = {
+    {"--games", 1, 100000000, &TOptions::Games}, {"--rounds", 1, 100, &TOptions::Rounds},
+    {"--check", 0, 100000000, &TOptions::Check}, {"--threads", 1, 256, &TOptions::Threads},
+    {"--seed", 1, 2000000000, &TOptions::Seed},
+};
 
 bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (k + 1 >= argc) {
-      error = "unknown argument or missing value: " + arg;
+      error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg;
       return false;
     }
     const std::string value = argv[++k];
     double v = 0;
     bool ok = true;
-    if (arg == "--games")
-      ok = ParseNumber(value, 1, 1e8, v), o.Games = static_cast<int>(v);
-    else if (arg == "--rounds")
-      ok = ParseNumber(value, 1, 100, v), o.Rounds = static_cast<int>(v);
-    else if (arg == "--settle")
-      ok = ParseNumber(value, 0, 1, v), o.Settle = v;
-    else if (arg == "--check")
-      ok = ParseNumber(value, 0, 1e8, v), o.Check = static_cast<int>(v);
-    else if (arg == "--threads")
-      ok = ParseNumber(value, 1, 256, v), o.Threads = static_cast<int>(v);
-    else if (arg == "--seed")
-      ok = ParseNumber(value, 1, 2e9, v), o.Seed = static_cast<int>(v);
-    else if (arg == "--out")
+    if (arg == "--out") {
       o.Out = value;
-    else {
-      error = "unknown argument: " + arg;
-      return false;
+    } else if (arg == "--settle") {
+      ok = ParseNumber(value, 0, 1, o.Settle);
+    } else {
+      const TWholeOption* option = nullptr;
+      for (const TWholeOption& w : WholeOptions)
+        if (arg == w.Name) option = &w;
+      if (option == nullptr) {
+        error = "unknown argument " + arg;
+        return false;
+      }
+      ok = ParseNumber(value, option->Low, option->High, v) && v == static_cast<int>(v);
+      o.*(option->Field) = static_cast<int>(v);
     }
     if (!ok) {
       error = "bad value for " + arg + ": " + value;
@@ -133,14 +143,26 @@ void PrintCalibration(int target, const TCalibration& c) {
   }
 }
 
+// A report that never reached its reader is a failure.
+int Flushed(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "pegloft-wintable: cannot write to standard output\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg == "--help" || arg == "-h") return std::fputs(Usage, stdout) < 0 ? 2 : 0;
-    if (arg == "--version")
-      return std::printf("pegloft-wintable %s\n", PEGLOFT_VERSION) < 0 ? 2 : 0;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(Usage, stdout);
+      return Flushed(0);
+    }
+    if (arg == "--version") {
+      std::printf("pegloft-wintable %s\n", PEGLOFT_VERSION);
+      return Flushed(0);
+    }
   }
   TOptions o;
   std::string error;
@@ -195,5 +217,5 @@ int main(int argc, char** argv) {
     PrintCalibration(target, r.Calibration);
   }
   std::printf("total: %.0f s\n", Seconds(started));
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return Flushed(0);
 }

@@ -1,0 +1,109 @@
+// The win-table generator: what its self-play counts, and pegloft-wintable
+// as a process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PegloftVersion.h"
+#include "SelfPlay.h"
+
+namespace pegloft {
+namespace {
+
+int64_t Sum(const TPegGrid& grid) {
+  int64_t s = 0;
+  for (const auto& row : grid)
+    for (const int64_t v : row) s += v;
+  return s;
+}
+
+// Games to 61 end in the middle of many deals; every deal is still counted
+// whole, and each count's parts agree with one another.
+TEST(SelfPlay, CountsEveryDealWholeAndTheRaceConsistently) {
+  TSelfPlayConfig config;
+  config.Games = 4;
+  config.Target = 61;
+  config.Seed = 3;
+  config.Threads = 2;
+  // Any table will do for the predictions: one where the dealer pegs a point a deal.
+  TDealCounts model;
+  CountDeal(model, false, {{true, 1}}, 0, 0, 0);
+  const TWinChances chances(model, 61, SolveWinTable(model, 61));
+  const TSelfPlayResult r = SelfPlay(config, PointsOnlyModel(), &chances);
+  ASSERT_TRUE(r.Failure.empty()) << r.Failure;
+  ASSERT_EQ(r.Games, 4);
+  const TDealCounts& c = r.Counts;
+  EXPECT_GE(c.Deals, 4 * 3);
+  EXPECT_EQ(Sum(c.Pegging), c.Deals);
+  EXPECT_EQ(c.Pegging[0][0], 0) << "every play scores at least the last card";
+  int64_t hands = 0, predicted = 0;
+  for (const int64_t v : c.PoneHand) hands += v;
+  EXPECT_EQ(hands, c.Deals);
+  for (int b = 0; b < 10; ++b) predicted += r.Calibration.Deals[b];
+  EXPECT_EQ(predicted, c.Deals) << "one prediction at the start of every deal";
+  // For every pair of needs: the dealer first, the pone first, or neither.
+  for (int a = 1; a < PegCap; ++a)
+    for (int b = 1; b < PegCap; ++b) {
+      int64_t neither = 0;
+      for (int x = 0; x < a; ++x)
+        for (int y = 0; y < b; ++y) neither += c.Pegging[x][y];
+      ASSERT_EQ(c.DealerFirst[a][b] + c.PoneFirst[a][b] + neither, c.Deals) << a << " " << b;
+    }
+  // The same series with one thread counts the same.
+  config.Threads = 1;
+  const TSelfPlayResult again = SelfPlay(config, PointsOnlyModel(), nullptr);
+  EXPECT_EQ(again.Counts.Pegging, c.Pegging);
+  EXPECT_EQ(again.Counts.DealerShow, c.DealerShow);
+}
+
+int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
+  const std::string command = std::string(PEGLOFT_WINTABLE_TOOL) + " " + args + redirect;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  out.clear();
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
+  const std::string file = std::filesystem::temp_directory_path() /
+                           ("pegloft_windata_" + std::to_string(::getpid()) + ".cpp");
+  std::string out;
+  ASSERT_EQ(RunTool("--games 2 --rounds 2 --check 2 --seed 5 --out " + file, out), 0) << out;
+  EXPECT_NE(out.find("round 0: 2 games"), std::string::npos) << out;
+  EXPECT_NE(out.find("tables: 36724 bytes"), std::string::npos) << out;
+  EXPECT_NE(out.find("calibration, games to 61"), std::string::npos) << out;
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(file);
+  for (const char* part : {"const TDealCounts ShippedDealCounts{", "ShippedWin121[121 * 121] = {",
+                           "ShippedWin61[61 * 61] = {", "// clang-format off"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  // Counts, then 14641 and 3721 chances, each number followed by a comma.
+  EXPECT_GT(std::count(text.begin(), text.end(), ','), 14641 + 3721);
+
+  struct Case {
+    const char* args;
+    int code;
+  };
+  const Case cases[] = {
+      {"--games 0", 2},   {"--games 1.5", 2}, {"--rounds 101", 2}, {"--settle 1.01", 2},
+      {"--threads 0", 2}, {"--games", 2},     {"--fast 1", 2},     {"games", 2},
+      {"--help", 0},      {"--version", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunTool(c.args, out), c.code) << c.args << ": " << out;
+  EXPECT_EQ(RunTool("--version", out), 0);
+  EXPECT_EQ(out, std::string("pegloft-wintable ") + PEGLOFT_VERSION + "\n");
+  EXPECT_EQ(RunTool("--help", out, " 2>&1 >/dev/full"), 2);
+  EXPECT_EQ(out, "pegloft-wintable: cannot write to standard output\n");
+}
+
+}  // namespace
+}  // namespace pegloft
