@@ -109,9 +109,10 @@ TEST(WinTable, ScoresAtTheTargetAndOneShortOfIt) {
       EXPECT_GE(chances.DealerNext(last, other), 1 - dealerNothing - 1e-12);
       EXPECT_GE(chances.CribNext(last, other), 1 - cribNothing - 1e-12);
     }
-    // Hands of nothing happen, so one short is not yet certain.
+    // Hands of nothing happen, so one short is not yet certain while the
+    // dealer can still count out.
     EXPECT_GT(poneNothing, 0);
-    EXPECT_LT(1 - chances.ShowStart(0, last), 1.0);
+    EXPECT_LT(1 - chances.ShowStart(last, last), 1.0);
   }
 }
 

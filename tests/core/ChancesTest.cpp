@@ -1,6 +1,7 @@
 // Learning mode's chances: both sides' chances of winning as a two-player
 // game goes, read from the win-chance table, and the advice that names the
 // discard that wins more often when it is not the one with most points.
+#include <algorithm>
 #include <regex>
 
 #include "ControllerFixture.h"
@@ -74,39 +75,52 @@ TEST_F(ChancesTest, ShownOnlyInLearningModeWithTwoPlayers) {
 
 class ChanceAdviceTest : public ControllerTest {
  protected:
-  // The local player as the pone, holding A-2-4-5-7-9, gives 2S and 7D
-  // (keeping A-4-5-9, the most points on average).
+  // The local player as the pone, holding A-A-4-7-8-Q, gives 4C and QS
+  // (keeping A-A-7-8, the most points on average); the narration's advice.
   std::string AdviceAt(int mine, int dealer) {
     StartMatch(2, false, false, true);
     TCribGame& g = *C->LocalGame;
     g.Dealer = 1;
-    const char* cards[6] = {"AC", "2S", "4S", "5H", "7D", "9S"};
+    const char* cards[6] = {"AC", "AS", "4C", "7C", "8H", "QS"};
     for (int k = 0; k < 6; ++k) g.Hands[0][k] = Card(cards[k]);
     g.Scores[0] = mine;
     g.Scores[1] = dealer;
     NewLines();
-    Click(acCard, 1);
-    Click(acCard, 4);
+    Click(acCard, 2);
+    Click(acCard, 5);
     Click(acDiscardConfirm);
     const std::vector<std::string> lines = NewLines();
     return lines.size() == 2 ? lines[1] : "";
   }
 };
 
-// Needing 4 as the pone, with the dealer far away: A-2-5-9 makes 4 with every
-// starter, so keeping it wins every time; the advice says so after the
-// points.
+// Both at 115, the pone needing six. Keeping A-A-4-Q makes six with every
+// starter (A-4-Q twice and the pair of Aces) and so wins at its count unless
+// the dealer pegs out first; A-A-7-8 is worth more on average but may fall
+// short. The advice names the first after the points.
 TEST_F(ChanceAdviceTest, NamesTheDiscardThatWinsMoreOftenNearTheEnd) {
-  const std::string line = AdviceAt(117, 60);
-  EXPECT_EQ(line.rfind("Best to give ", 0), 0u) << line;
+  const THand4 sure{Card("AC"), Card("AS"), Card("4C"), Card("QS")};
+  int least = 99;
+  for (int s = 0; s < 52; ++s)
+    if (s != Card("AC") && s != Card("AS") && s != Card("4C") && s != Card("7C") &&
+        s != Card("8H") && s != Card("QS"))
+      least = std::min(least, ScoreHand(sure, s, false).Total);
+  ASSERT_EQ(least, 6);
+
+  const std::string line = AdviceAt(115, 115);
+  EXPECT_EQ(line.rfind("Best to give the 4 of clubs and the Queen of spades: ", 0), 0u) << line;
   const std::string says =
-      " This close to the end, winning matters more than points: giving the 4 of spades and the 7 "
-      "of diamonds wins 100 % of games from here, the most points ";
+      " This close to the end, winning matters more than points: giving the 7 of clubs and the 8 "
+      "of hearts wins ";
   const size_t at = line.find(says);
   ASSERT_NE(at, std::string::npos) << line;
-  const int most = std::stoi(line.substr(at + says.size()));
-  EXPECT_LT(most, 100);
-  EXPECT_GT(most, 50);
+  const std::string rest = line.substr(at + says.size());
+  const int chance = std::stoi(rest);
+  const std::string middle = " % of games from here, the most points ";
+  const size_t mid = rest.find(middle);
+  ASSERT_NE(mid, std::string::npos) << line;
+  const int most = std::stoi(rest.substr(mid + middle.size()));
+  EXPECT_GE(chance, most + 10) << line;
   EXPECT_EQ(line.substr(line.size() - 3), " %.");
 }
 
