@@ -38,12 +38,11 @@ class TShowChances {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 1;
-    double v = c_.DealerFirst(T - d, T - p_);
-    for (int a = 0; a < PegCap && d + a < T; ++a)
-      for (int b = 0; b < PegCap && p_ + b < T; ++b) {
-        const double peg = c_.Pegging(a, b);
-        if (peg > 0) v += peg * c_.DealerShowKnown(p_ + b, d + a + show);
-      }
+    const TDealShares& deals = c_.SharesAt(d, p_);
+    double v = deals.DealerFirst(T - d, T - p_);
+    for (const TDealShares::TPegCell& peg : deals.Pegging)
+      if (d + peg.Dealer < T && p_ + peg.Pone < T)
+        v += peg.Chance * c_.DealerShowKnown(p_ + peg.Pone, d + peg.Dealer + show);
     return v;
   }
   // The pone counts its hand first; the dealer's hand comes between it and
@@ -52,12 +51,11 @@ class TShowChances {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 0;
-    double v = c_.PoneFirst(T - d, T - p_);
-    for (int a = 0; a < PegCap && d + a < T; ++a)
-      for (int b = 0; b < PegCap && p_ + b < T; ++b) {
-        const double peg = c_.Pegging(a, b);
-        if (peg > 0) v += peg * c_.PoneShowKnown(p_ + b + hand, d + a + crib);
-      }
+    const TDealShares& deals = c_.SharesAt(d, p_);
+    double v = deals.PoneFirst(T - d, T - p_);
+    for (const TDealShares::TPegCell& peg : deals.Pegging)
+      if (d + peg.Dealer < T && p_ + peg.Pone < T)
+        v += peg.Chance * c_.PoneShowKnown(p_ + peg.Pone + hand, d + peg.Dealer + crib);
     return v;
   }
 

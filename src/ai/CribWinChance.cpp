@@ -22,75 +22,101 @@ std::vector<double> GridShares(const TPegGrid& grid, int64_t total) {
   return out;
 }
 
-// The counts as chances, and one step of a deal at a time. Every table is
-// the dealer's chance, indexed dealer * target + pone, both below target.
-struct TDealSteps {
-  int T = 121;
-  double Heels = 0;
-  std::vector<double> Pegging, DealerFirst, PoneHand, DealerShow;
-  struct TCell {
-    int Dealer, Pone;
-    double Chance;
-  };
-  std::vector<TCell> PegCells;  // the pegging outcomes that happen at all
+std::vector<TDealShares> ClassShares(const TClassCounts& counts) {
+  const TDealCounts all = AllDeals(counts);
+  std::vector<TDealShares> out;
+  for (const TDealCounts& c : counts) out.emplace_back(c.Deals >= MinClassDeals ? c : all);
+  return out;
+}
 
-  TDealSteps(const TDealCounts& c, int target)
-      : T(target),
-        Heels(c.Deals > 0 ? static_cast<double>(c.Heels) / c.Deals : 0),
-        Pegging(GridShares(c.Pegging, c.Deals)),
-        DealerFirst(GridShares(c.DealerFirst, c.Deals)),
-        PoneHand(Shares(c.PoneHand, c.Deals)),
-        DealerShow(Shares(c.DealerShow, c.Deals)) {
-    for (int a = 0; a < PegCap; ++a)
-      for (int b = 0; b < PegCap; ++b)
-        if (Pegging[a * PegCap + b] > 0) PegCells.push_back({a, b, Pegging[a * PegCap + b]});
-  }
+// One step of a deal at a time, each with the shares of the class its
+// scores fall in. Every table is the dealer's chance, indexed
+// dealer * target + pone, both below the target.
+struct TDealSteps {
+  int T;
+  const std::vector<TDealShares>& Classes;
 
   int At(int d, int p) const { return d * T + p; }
+  const TDealShares& Of(int d, int p) const { return Classes[NeedClass(T - d, T - p)]; }
 
   // The pone's hand counted: the dealer's hand and crib to come.
   double DealerNext(const std::vector<double>& deal, int d, int p) const {
+    const std::vector<double>& show = Of(d, p).DealerShow;
     double v = 0;
-    for (int s = 0; s < DealerShowCap; ++s) {
-      if (DealerShow[s] == 0) continue;
-      v += DealerShow[s] * (d + s >= T ? 1.0 : 1.0 - deal[At(p, d + s)]);
-    }
+    for (int s = 0; s < DealerShowCap; ++s)
+      if (show[s] > 0) v += show[s] * (d + s >= T ? 1.0 : 1.0 - deal[At(p, d + s)]);
     return v;
   }
   // The play over: the pone's hand to come.
   double Show(const std::vector<double>& dealerNext, int d, int p) const {
+    const std::vector<double>& hand = Of(d, p).PoneHand;
     double v = 0;
-    for (int h = 0; h < ShowCap && p + h < T; ++h) v += PoneHand[h] * dealerNext[At(d, p + h)];
+    for (int h = 0; h < ShowCap && p + h < T; ++h) v += hand[h] * dealerNext[At(d, p + h)];
     return v;
   }
   // His heels counted: the play to come.
   double Play(const std::vector<double>& show, int d, int p) const {
-    const int a = T - d;
-    const int b = T - p;
-    double v = a >= PegCap ? 0.0 : b < PegCap ? DealerFirst[a * PegCap + b] : DealerFirstAlone(a);
-    for (const TCell& cell : PegCells)
-      if (cell.Dealer < a && cell.Pone < b)
+    const TDealShares& s = Of(d, p);
+    double v = s.DealerFirst(T - d, T - p);
+    for (const TDealShares::TPegCell& cell : s.Pegging)
+      if (d + cell.Dealer < T && p + cell.Pone < T)
         v += cell.Chance * show[At(d + cell.Dealer, p + cell.Pone)];
     return v;
   }
   // Before the cut.
   double Deal(const std::vector<double>& play, int d, int p) const {
-    const double heels = d + 2 >= T ? 1.0 : play[At(d + 2, p)];
-    return Heels * heels + (1 - Heels) * play[At(d, p)];
+    const double heels = Of(d, p).Heels;
+    return heels * (d + 2 >= T ? 1.0 : play[At(d + 2, p)]) + (1 - heels) * play[At(d, p)];
   }
-  // The dealer reaching a when the pone cannot reach its need at all.
-  double DealerFirstAlone(int a) const {
+  // Only the crib to come.
+  double CribNext(const std::vector<double>& deal, int d, int p) const {
+    const std::vector<double>& crib = Of(d, p).Crib;
     double v = 0;
-    for (const TCell& cell : PegCells)
-      if (cell.Dealer >= a) v += cell.Chance;
+    for (int c = 0; c < ShowCap; ++c) v += crib[c] * (d + c >= T ? 1.0 : 1.0 - deal[At(p, d + c)]);
     return v;
   }
 };
 
 }  // namespace
 
-std::vector<double> SolveWinTable(const TDealCounts& counts, int target) {
-  const TDealSteps steps(counts, target);
+TDealShares::TDealShares(const TDealCounts& c)
+    : Heels(c.Deals > 0 ? static_cast<double>(c.Heels) / c.Deals : 0),
+      PoneHand(Shares(c.PoneHand, c.Deals)),
+      DealerHand(Shares(c.DealerHand, c.Deals)),
+      Crib(Shares(c.Crib, c.Deals)),
+      DealerShow(Shares(c.DealerShow, c.Deals)),
+      dealerFirst_(GridShares(c.DealerFirst, c.Deals)),
+      poneFirst_(GridShares(c.PoneFirst, c.Deals)),
+      dealerAlone_(PegCap, 0),
+      poneAlone_(PegCap, 0) {
+  const std::vector<double> grid = GridShares(c.Pegging, c.Deals);
+  for (int a = 0; a < PegCap; ++a)
+    for (int b = 0; b < PegCap; ++b) {
+      const double chance = grid[a * PegCap + b];
+      if (chance == 0) continue;
+      Pegging.push_back({a, b, chance});
+      for (int need = 1; need <= a; ++need) dealerAlone_[need] += chance;
+      for (int need = 1; need <= b; ++need) poneAlone_[need] += chance;
+    }
+}
+
+double TDealShares::DealerFirst(int dealerNeed, int poneNeed) const {
+  dealerNeed = std::max(dealerNeed, 1);
+  if (dealerNeed >= PegCap) return 0;
+  if (poneNeed >= PegCap) return dealerAlone_[dealerNeed];
+  return dealerFirst_[dealerNeed * PegCap + std::max(poneNeed, 1)];
+}
+
+double TDealShares::PoneFirst(int dealerNeed, int poneNeed) const {
+  poneNeed = std::max(poneNeed, 1);
+  if (poneNeed >= PegCap) return 0;
+  if (dealerNeed >= PegCap) return poneAlone_[poneNeed];
+  return poneFirst_[std::max(dealerNeed, 1) * PegCap + poneNeed];
+}
+
+std::vector<double> SolveWinTable(const TClassCounts& counts, int target) {
+  const std::vector<TDealShares> classes = ClassShares(counts);
+  const TDealSteps steps{target, classes};
   const int T = target;
   const size_t cells = static_cast<size_t>(T) * T;
   std::vector<double> deal(cells), play(cells), show(cells), dealerNext(cells);
@@ -122,59 +148,42 @@ std::vector<double> ExpandWinTable(const uint16_t* table, int target) {
   return out;
 }
 
-TWinChances::TWinChances(const TDealCounts& counts, int target, std::vector<double> dealStart)
-    : target_(target), dealStart_(std::move(dealStart)) {
-  const TDealSteps steps(counts, target);
+TWinChances::TWinChances(const TClassCounts& counts, int target, std::vector<double> dealStart)
+    : target_(target), shares_(ClassShares(counts)), dealStart_(std::move(dealStart)) {
+  const TDealSteps steps{target, shares_};
   const int T = target;
   const size_t cells = static_cast<size_t>(T) * T;
-  heels_ = steps.Heels;
-  pegging_ = steps.Pegging;
-  dealerFirst_ = steps.DealerFirst;
-  poneFirst_ = GridShares(counts.PoneFirst, counts.Deals);
-  poneHand_ = Shares(counts.PoneHand, counts.Deals);
-  dealerHand_ = Shares(counts.DealerHand, counts.Deals);
-  crib_ = Shares(counts.Crib, counts.Deals);
-  dealerAlone_.assign(PegCap, 0);
-  poneAlone_.assign(PegCap, 0);
-  for (int a = 0; a < PegCap; ++a)
-    for (int b = 0; b < PegCap; ++b) {
-      for (int need = 1; need <= a; ++need) dealerAlone_[need] += pegging_[a * PegCap + b];
-      for (int need = 1; need <= b; ++need) poneAlone_[need] += pegging_[a * PegCap + b];
-    }
   dealStart_.resize(cells);
   playStart_.resize(cells);
   showStart_.resize(cells);
   dealerNext_.resize(cells);
   cribNext_.resize(cells);
   for (int d = 0; d < T; ++d)
-    for (int p = 0; p < T; ++p) dealerNext_[Index(d, p)] = steps.DealerNext(dealStart_, d, p);
+    for (int p = 0; p < T; ++p) {
+      dealerNext_[Index(d, p)] = steps.DealerNext(dealStart_, d, p);
+      cribNext_[Index(d, p)] = steps.CribNext(dealStart_, d, p);
+    }
   for (int d = 0; d < T; ++d)
     for (int p = 0; p < T; ++p) showStart_[Index(d, p)] = steps.Show(dealerNext_, d, p);
   for (int d = 0; d < T; ++d)
     for (int p = 0; p < T; ++p) playStart_[Index(d, p)] = steps.Play(showStart_, d, p);
-  for (int d = 0; d < T; ++d)
-    for (int p = 0; p < T; ++p) {
-      double v = 0;
-      for (int c = 0; c < ShowCap; ++c)
-        v += crib_[c] * (d + c >= T ? 1.0 : 1.0 - dealStart_[Index(p, d + c)]);
-      cribNext_[Index(d, p)] = v;
-    }
   // Known shows, for the Expert: rows of scores below the target, columns
   // up to the target itself (a side that got there has won).
   dealerShowKnown_.assign(static_cast<size_t>(T) * (T + 1), 0);
   poneShowKnown_.assign(static_cast<size_t>(T) * (T + 1), 0);
   for (int p = 0; p < T; ++p)
     for (int y = 0; y <= T; ++y) {
+      const std::vector<double>& hand = shares_[NeedClass(T - std::min(y, T - 1), T - p)].PoneHand;
       double v = 0;
       for (int h = 0; h < ShowCap && p + h < T; ++h)
-        v += poneHand_[h] * (y >= T ? 1.0 : 1.0 - dealStart_[Index(p + h, y)]);
+        v += hand[h] * (y >= T ? 1.0 : 1.0 - dealStart_[Index(p + h, y)]);
       dealerShowKnown_[p * (T + 1) + y] = v;
     }
   for (int m = 0; m < T; ++m)
     for (int y = 0; y < T; ++y) {
+      const std::vector<double>& hand = shares_[NeedClass(T - y, T - m)].DealerHand;
       double v = 0;
-      for (int h = 0; h < ShowCap && y + h < T; ++h)
-        v += dealerHand_[h] * dealStart_[Index(m, y + h)];
+      for (int h = 0; h < ShowCap && y + h < T; ++h) v += hand[h] * dealStart_[Index(m, y + h)];
       poneShowKnown_[m * (T + 1) + y] = v;
     }
 }
@@ -209,18 +218,9 @@ double TWinChances::PoneShowKnown(int poneAfter, int dealerAt) const {
   return poneShowKnown_[std::max(poneAfter, 0) * (target_ + 1) + std::clamp(dealerAt, 0, target_)];
 }
 
-double TWinChances::DealerFirst(int dealerNeed, int poneNeed) const {
-  dealerNeed = std::max(dealerNeed, 1);
-  if (dealerNeed >= PegCap) return 0;
-  if (poneNeed >= PegCap) return dealerAlone_[dealerNeed];
-  return dealerFirst_[dealerNeed * PegCap + std::max(poneNeed, 1)];
-}
-
-double TWinChances::PoneFirst(int dealerNeed, int poneNeed) const {
-  poneNeed = std::max(poneNeed, 1);
-  if (poneNeed >= PegCap) return 0;
-  if (dealerNeed >= PegCap) return poneAlone_[poneNeed];
-  return poneFirst_[std::max(dealerNeed, 1) * PegCap + poneNeed];
+const TDealShares& TWinChances::SharesAt(int dealer, int pone) const {
+  return shares_[NeedClass(target_ - std::clamp(dealer, 0, target_ - 1),
+                           target_ - std::clamp(pone, 0, target_ - 1))];
 }
 
 }  // namespace pegloft

@@ -1,7 +1,8 @@
 // The chance of winning a two-player game from any pair of scores, worked out
 // by dynamic programming over the positions from what deals score
-// (TDealCounts). Every chance is the dealer's, with the scores as they stand
-// at that moment of the deal; a score at the target has won.
+// (TClassCounts). Every chance is the dealer's, with the scores as they stand
+// at that moment of the deal; a score at the target has won. Each moment
+// takes the deals of the class its scores fall in (CribDealCounts.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,32 @@
 
 namespace pegloft {
 
+// A class of deals as chances. A class with fewer than MinClassDeals deals
+// takes the shares of all deals together.
+constexpr int64_t MinClassDeals = 400;
+
+struct TDealShares {
+  struct TPegCell {
+    int Dealer, Pone;  // points pegged
+    double Chance;
+  };
+  double Heels = 0;
+  std::vector<TPegCell> Pegging;  // every outcome of the play that happens at all
+  std::vector<double> PoneHand, DealerHand, Crib, DealerShow;
+
+  explicit TDealShares(const TDealCounts& counts);
+  // Chance that the side reaches its need in the play before the other
+  // reaches its own; needs of PegCap or more are out of reach.
+  double DealerFirst(int dealerNeed, int poneNeed) const;
+  double PoneFirst(int dealerNeed, int poneNeed) const;
+
+ private:
+  std::vector<double> dealerFirst_, poneFirst_;
+  std::vector<double> dealerAlone_, poneAlone_;  // the other side cannot reach its need
+};
+
 // The dealer's chance at the start of every deal: index dealer * target + pone.
-std::vector<double> SolveWinTable(const TDealCounts& counts, int target);
+std::vector<double> SolveWinTable(const TClassCounts& counts, int target);
 
 // Chances stored as whole numbers out of WinScale, and back.
 constexpr int WinScale = 65535;
@@ -24,7 +49,7 @@ class TWinChances {
   // dealStart: the dealer's chance at the start of every deal, as
   // SolveWinTable gives it (or as shipped); the chances within a deal follow
   // from it and the counts.
-  TWinChances(const TDealCounts& counts, int target, std::vector<double> dealStart);
+  TWinChances(const TClassCounts& counts, int target, std::vector<double> dealStart);
 
   int Target() const { return target_; }
 
@@ -43,12 +68,8 @@ class TWinChances {
   // dealer's hand still to come.
   double PoneShowKnown(int poneAfter, int dealerAt) const;
 
-  // The pegging of one deal: chances of the final points and of each side
-  // reaching its need first (needs of PegCap or more are out of reach).
-  double Pegging(int dealer, int pone) const { return pegging_[dealer * PegCap + pone]; }
-  double DealerFirst(int dealerNeed, int poneNeed) const;
-  double PoneFirst(int dealerNeed, int poneNeed) const;
-  double Heels() const { return heels_; }
+  // What deals starting from these scores score (both below the target).
+  const TDealShares& SharesAt(int dealer, int pone) const;
 
  private:
   int Index(int dealer, int pone) const { return dealer * target_ + pone; }
@@ -56,10 +77,7 @@ class TWinChances {
   double Lookup(const std::vector<double>& table, int dealer, int pone) const;
 
   int target_;
-  double heels_ = 0;
-  std::vector<double> pegging_, dealerFirst_, poneFirst_;
-  std::vector<double> dealerAlone_, poneAlone_;  // reaching a need the other side cannot
-  std::vector<double> poneHand_, dealerHand_, crib_;
+  std::vector<TDealShares> shares_;
   std::vector<double> dealStart_, playStart_, showStart_, dealerNext_, cribNext_;
   std::vector<double> dealerShowKnown_, poneShowKnown_;
 };
