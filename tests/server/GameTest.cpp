@@ -119,6 +119,34 @@ TEST(ServerGame, ComputersFinishAGameAlone) {
   ExpectReplayMatches(view);
 }
 
+// Expert bots (skill 6) play a two-player game to 61 between themselves.
+TEST(ServerGame, ExpertComputersFinishAGameAlone) {
+  TTestServer server;
+  TWsTestClient host(server.Port()), watcher(server.Port());
+  ASSERT_TRUE(host.Hello("Host") && watcher.Hello("Wat"));
+  host.Send("create");
+  const TSeated h = ExpectSeat(host);
+  watcher.Send("watch " + h.Code);
+  ExpectSeat(watcher);
+  host.Send("config 2 0 1 6 0 0");
+  host.Send("start");
+  ASSERT_TRUE(host.Expect("live"));
+  host.Send("leave");
+  TGameMirror view;
+  bool computerSeat = false;
+  for (int i = 0; i < 100 && !computerSeat; ++i) {
+    const auto line = watcher.Read();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(view.Take(*line)) << view.Error;
+    computerSeat = *line == "lobby 2 0 1 6 0 0 playing _ _ # # 1";
+  }
+  EXPECT_TRUE(computerSeat);
+  const TPlayResult r = PlaySeat(watcher, view, -1, Never);
+  EXPECT_EQ(r.Error, "");
+  EXPECT_TRUE(view.Over);
+  ExpectReplayMatches(view);
+}
+
 TEST(ServerGame, RefusesMovesOutOfTurnOrSequence) {
   TTestServer server;
   TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
