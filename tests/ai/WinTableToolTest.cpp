@@ -15,6 +15,45 @@
 namespace pegloft {
 namespace {
 
+// The last card of a play: the dealer (seat 0) has played out; the pone
+// (seat 1) holds the KC on a count of 9. Its KC takes the last card, and the
+// show begins at once with the pone's 5-5-5-K and the 5S cut: 28.
+TCribGame LastCardOfThePlay(int poneScore) {
+  TCribGame g;
+  g.Players = 2;
+  g.Phase = phPlay;
+  g.Dealer = 0;
+  g.Turn = 1;
+  g.Starter = MakeCard(4, 3);                                                     // 5S
+  g.Kept[0] = {MakeCard(8, 1), MakeCard(1, 1), MakeCard(2, 1), MakeCard(3, 1)};   // 9D 2D 3D 4D
+  g.Kept[1] = {MakeCard(4, 2), MakeCard(4, 0), MakeCard(4, 1), MakeCard(12, 0)};  // 5H 5C 5D KC
+  g.Crib = {MakeCard(6, 2), MakeCard(7, 2), MakeCard(8, 2), MakeCard(9, 2)};
+  g.CribCount = 4;
+  g.Hands[1][0] = MakeCard(12, 0);
+  g.HandCount[1] = 1;
+  g.PlayCards[0] = MakeCard(8, 1);
+  g.PlayBy[0] = 0;
+  g.PlayLen = 1;
+  g.PlayCount = 9;
+  g.LastPlayer = 0;
+  g.Scores = {50, poneScore, 0, 0};
+  return g;
+}
+
+// The play's points only: the pone's 28 that come with the last card are
+// the show's, also when they win the game.
+TEST(SelfPlay, ThePlaysPointsLeaveOutTheHandCountedWithTheLastCard) {
+  for (const int pone : {10, 100}) {
+    const TCribGame before = LastCardOfThePlay(pone);
+    TCribGame after = before;
+    ASSERT_TRUE(after.PlayCard(1, 0));
+    ASSERT_NE(after.Phase, phPlay);
+    EXPECT_EQ(after.Scores[1], std::min(pone + 1 + 28, 121));
+    EXPECT_EQ(PeggedPoints(before, after, 1), 1) << pone;
+    EXPECT_EQ(PeggedPoints(before, after, 0), 0) << pone;
+  }
+}
+
 int64_t Sum(const TPegGrid& grid) {
   int64_t s = 0;
   for (const auto& row : grid)

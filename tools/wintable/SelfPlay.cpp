@@ -46,8 +46,7 @@ struct TDealTrace {
   // Takes in one applied move: before is the game just before it.
   void Observe(const TCribGame& before, const TCribGame& after, int seat, TClassCounts& counts) {
     if (before.Phase == phPlay) {
-      const int side = after.SideOf(seat);
-      const int points = after.Scores[side] - before.Scores[side];
+      const int points = PeggedPoints(before, after, after.SideOf(seat));
       if (points > 0) Pegging.push_back({seat == after.Dealer, points});
     }
     if (!Counted && before.Phase == phPlay && after.Phase == phShow) Count(after, counts);
@@ -138,6 +137,12 @@ void Merge(TSelfPlayResult& into, const TSelfPlayResult& from) {
 }
 
 }  // namespace
+
+int PeggedPoints(const TCribGame& before, const TCribGame& after, int side) {
+  const bool showCounted = after.Phase != phPlay && after.LastScoreReason == "the hand" &&
+                           after.SideOf(after.LastScoreSeat) == side;
+  return (showCounted ? after.PrevScores[side] : after.Scores[side]) - before.Scores[side];
+}
 
 TSelfPlayResult SelfPlay(const TSelfPlayConfig& config, const TExpertModel& model,
                          const TWinChances* chances) {

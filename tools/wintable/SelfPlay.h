@@ -33,6 +33,11 @@ struct TSelfPlayResult {
   std::string Failure;  // record of the first game in which a move was refused
 };
 
+// Points the side pegged with one move of the play. Without muggins the last
+// card brings the show on at once and the pone's hand is scored with it:
+// those points are the show's, not the play's.
+int PeggedPoints(const TCribGame& before, const TCribGame& after, int side);
+
 // Plays config.Games games with the Expert in both seats using `model`.
 // Deals cut short by the end of a game are finished on a copy that plays on
 // past the target, so every deal is counted whole, in the class of the
