@@ -20,12 +20,6 @@ void AddArray(std::array<int64_t, N>& into, const std::array<int64_t, N>& from) 
 
 }  // namespace
 
-int NeedBand(int need) { return need <= 10 ? 0 : need <= 20 ? 1 : need < 40 ? 2 : 3; }
-
-int NeedClass(int dealerNeed, int poneNeed) {
-  return NeedBand(dealerNeed) * NeedBands + NeedBand(poneNeed);
-}
-
 void CountDeal(TDealCounts& counts, bool heels, const std::vector<TPegEvent>& pegging, int poneHand,
                int dealerHand, int crib) {
   ++counts.Deals;
@@ -61,16 +55,6 @@ void AddCounts(TDealCounts& into, const TDealCounts& from) {
   AddArray(into.DealerHand, from.DealerHand);
   AddArray(into.Crib, from.Crib);
   AddArray(into.DealerShow, from.DealerShow);
-}
-
-void AddCounts(TClassCounts& into, const TClassCounts& from) {
-  for (int c = 0; c < NeedClasses; ++c) AddCounts(into[c], from[c]);
-}
-
-TDealCounts AllDeals(const TClassCounts& counts) {
-  TDealCounts all;
-  for (const TDealCounts& c : counts) AddCounts(all, c);
-  return all;
 }
 
 }  // namespace pegloft

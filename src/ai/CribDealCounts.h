@@ -34,17 +34,6 @@ struct TDealCounts {
   std::array<int64_t, DealerShowCap> DealerShow{};
 };
 
-// Deals are counted apart by how near the end they start: near the target
-// the players race for it and defend in the play, and keep hands for the
-// points they need, so such deals score differently. A side's need (points
-// to the target) falls in one of four bands: 1-10, 11-20, 21-39, 40 or more.
-constexpr int NeedBands = 4;
-constexpr int NeedClasses = NeedBands * NeedBands;
-int NeedBand(int need);
-// The class of a deal whose dealer needs dealerNeed points and pone poneNeed.
-int NeedClass(int dealerNeed, int poneNeed);
-using TClassCounts = std::array<TDealCounts, NeedClasses>;
-
 // One side's pegging in a deal, in the order the points came.
 struct TPegEvent {
   bool Dealer = false;
@@ -55,8 +44,5 @@ struct TPegEvent {
 void CountDeal(TDealCounts& counts, bool heels, const std::vector<TPegEvent>& pegging, int poneHand,
                int dealerHand, int crib);
 void AddCounts(TDealCounts& into, const TDealCounts& from);
-void AddCounts(TClassCounts& into, const TClassCounts& from);
-// All classes together.
-TDealCounts AllDeals(const TClassCounts& counts);
 
 }  // namespace pegloft

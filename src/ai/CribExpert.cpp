@@ -15,7 +15,7 @@ struct TShippedTables {
   TExpertModel Model;
 
   TShippedTables() {
-    if (AllDeals(ShippedDealCounts).Deals > 0) {
+    if (ShippedDealCounts.Deals > 0) {
       Chances121 =
           std::make_unique<TWinChances>(ShippedDealCounts, 121, ExpandWinTable(ShippedWin121, 121));
       Chances61 =

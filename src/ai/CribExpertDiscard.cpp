@@ -38,7 +38,7 @@ class TShowChances {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 1;
-    const TDealShares& deals = c_.SharesAt(d, p_);
+    const TDealShares& deals = c_.Deals();
     double v = deals.DealerFirst(T - d, T - p_);
     for (const TDealShares::TPegCell& peg : deals.Pegging)
       if (d + peg.Dealer < T && p_ + peg.Pone < T)
@@ -51,7 +51,7 @@ class TShowChances {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 0;
-    const TDealShares& deals = c_.SharesAt(d, p_);
+    const TDealShares& deals = c_.Deals();
     double v = deals.PoneFirst(T - d, T - p_);
     for (const TDealShares::TPegCell& peg : deals.Pegging)
       if (d + peg.Dealer < T && p_ + peg.Pone < T)

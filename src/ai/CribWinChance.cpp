@@ -22,26 +22,17 @@ std::vector<double> GridShares(const TPegGrid& grid, int64_t total) {
   return out;
 }
 
-std::vector<TDealShares> ClassShares(const TClassCounts& counts) {
-  const TDealCounts all = AllDeals(counts);
-  std::vector<TDealShares> out;
-  for (const TDealCounts& c : counts) out.emplace_back(c.Deals >= MinClassDeals ? c : all);
-  return out;
-}
-
-// One step of a deal at a time, each with the shares of the class its
-// scores fall in. Every table is the dealer's chance, indexed
+// One step of a deal at a time. Every table is the dealer's chance, indexed
 // dealer * target + pone, both below the target.
 struct TDealSteps {
   int T;
-  const std::vector<TDealShares>& Classes;
+  const TDealShares& S;
 
   int At(int d, int p) const { return d * T + p; }
-  const TDealShares& Of(int d, int p) const { return Classes[NeedClass(T - d, T - p)]; }
 
   // The pone's hand counted: the dealer's hand and crib to come.
   double DealerNext(const std::vector<double>& deal, int d, int p) const {
-    const std::vector<double>& show = Of(d, p).DealerShow;
+    const std::vector<double>& show = S.DealerShow;
     double v = 0;
     for (int s = 0; s < DealerShowCap; ++s)
       if (show[s] > 0) v += show[s] * (d + s >= T ? 1.0 : 1.0 - deal[At(p, d + s)]);
@@ -49,28 +40,26 @@ struct TDealSteps {
   }
   // The play over: the pone's hand to come.
   double Show(const std::vector<double>& dealerNext, int d, int p) const {
-    const std::vector<double>& hand = Of(d, p).PoneHand;
+    const std::vector<double>& hand = S.PoneHand;
     double v = 0;
     for (int h = 0; h < ShowCap && p + h < T; ++h) v += hand[h] * dealerNext[At(d, p + h)];
     return v;
   }
   // His heels counted: the play to come.
   double Play(const std::vector<double>& show, int d, int p) const {
-    const TDealShares& s = Of(d, p);
-    double v = s.DealerFirst(T - d, T - p);
-    for (const TDealShares::TPegCell& cell : s.Pegging)
+    double v = S.DealerFirst(T - d, T - p);
+    for (const TDealShares::TPegCell& cell : S.Pegging)
       if (d + cell.Dealer < T && p + cell.Pone < T)
         v += cell.Chance * show[At(d + cell.Dealer, p + cell.Pone)];
     return v;
   }
   // Before the cut.
   double Deal(const std::vector<double>& play, int d, int p) const {
-    const double heels = Of(d, p).Heels;
-    return heels * (d + 2 >= T ? 1.0 : play[At(d + 2, p)]) + (1 - heels) * play[At(d, p)];
+    return S.Heels * (d + 2 >= T ? 1.0 : play[At(d + 2, p)]) + (1 - S.Heels) * play[At(d, p)];
   }
   // Only the crib to come.
   double CribNext(const std::vector<double>& deal, int d, int p) const {
-    const std::vector<double>& crib = Of(d, p).Crib;
+    const std::vector<double>& crib = S.Crib;
     double v = 0;
     for (int c = 0; c < ShowCap; ++c) v += crib[c] * (d + c >= T ? 1.0 : 1.0 - deal[At(p, d + c)]);
     return v;
@@ -114,9 +103,9 @@ double TDealShares::PoneFirst(int dealerNeed, int poneNeed) const {
   return poneFirst_[std::max(dealerNeed, 1) * PegCap + poneNeed];
 }
 
-std::vector<double> SolveWinTable(const TClassCounts& counts, int target) {
-  const std::vector<TDealShares> classes = ClassShares(counts);
-  const TDealSteps steps{target, classes};
+std::vector<double> SolveWinTable(const TDealCounts& counts, int target) {
+  const TDealShares deals(counts);
+  const TDealSteps steps{target, deals};
   const int T = target;
   const size_t cells = static_cast<size_t>(T) * T;
   std::vector<double> deal(cells), play(cells), show(cells), dealerNext(cells);
@@ -148,9 +137,9 @@ std::vector<double> ExpandWinTable(const uint16_t* table, int target) {
   return out;
 }
 
-TWinChances::TWinChances(const TClassCounts& counts, int target, std::vector<double> dealStart)
-    : target_(target), shares_(ClassShares(counts)), dealStart_(std::move(dealStart)) {
-  const TDealSteps steps{target, shares_};
+TWinChances::TWinChances(const TDealCounts& counts, int target, std::vector<double> dealStart)
+    : target_(target), deals_(counts), dealStart_(std::move(dealStart)) {
+  const TDealSteps steps{target, deals_};
   const int T = target;
   const size_t cells = static_cast<size_t>(T) * T;
   dealStart_.resize(cells);
@@ -173,7 +162,7 @@ TWinChances::TWinChances(const TClassCounts& counts, int target, std::vector<dou
   poneShowKnown_.assign(static_cast<size_t>(T) * (T + 1), 0);
   for (int p = 0; p < T; ++p)
     for (int y = 0; y <= T; ++y) {
-      const std::vector<double>& hand = shares_[NeedClass(T - std::min(y, T - 1), T - p)].PoneHand;
+      const std::vector<double>& hand = deals_.PoneHand;
       double v = 0;
       for (int h = 0; h < ShowCap && p + h < T; ++h)
         v += hand[h] * (y >= T ? 1.0 : 1.0 - dealStart_[Index(p + h, y)]);
@@ -181,7 +170,7 @@ TWinChances::TWinChances(const TClassCounts& counts, int target, std::vector<dou
     }
   for (int m = 0; m < T; ++m)
     for (int y = 0; y < T; ++y) {
-      const std::vector<double>& hand = shares_[NeedClass(T - y, T - m)].DealerHand;
+      const std::vector<double>& hand = deals_.DealerHand;
       double v = 0;
       for (int h = 0; h < ShowCap && y + h < T; ++h) v += hand[h] * dealStart_[Index(m, y + h)];
       poneShowKnown_[m * (T + 1) + y] = v;
@@ -216,11 +205,6 @@ double TWinChances::DealerShowKnown(int pone, int dealerAfter) const {
 double TWinChances::PoneShowKnown(int poneAfter, int dealerAt) const {
   if (poneAfter >= target_) return 1;
   return poneShowKnown_[std::max(poneAfter, 0) * (target_ + 1) + std::clamp(dealerAt, 0, target_)];
-}
-
-const TDealShares& TWinChances::SharesAt(int dealer, int pone) const {
-  return shares_[NeedClass(target_ - std::clamp(dealer, 0, target_ - 1),
-                           target_ - std::clamp(pone, 0, target_ - 1))];
 }
 
 }  // namespace pegloft

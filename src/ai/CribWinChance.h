@@ -1,8 +1,7 @@
 // The chance of winning a two-player game from any pair of scores, worked out
 // by dynamic programming over the positions from what deals score
-// (TClassCounts). Every chance is the dealer's, with the scores as they stand
-// at that moment of the deal; a score at the target has won. Each moment
-// takes the deals of the class its scores fall in (CribDealCounts.h).
+// (TDealCounts). Every chance is the dealer's, with the scores as they stand
+// at that moment of the deal; a score at the target has won.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +11,7 @@
 
 namespace pegloft {
 
-// A class of deals as chances. A class with fewer than MinClassDeals deals
-// takes the shares of all deals together.
-constexpr int64_t MinClassDeals = 400;
-
+// What deals score, as chances.
 struct TDealShares {
   struct TPegCell {
     int Dealer, Pone;  // points pegged
@@ -37,7 +33,7 @@ struct TDealShares {
 };
 
 // The dealer's chance at the start of every deal: index dealer * target + pone.
-std::vector<double> SolveWinTable(const TClassCounts& counts, int target);
+std::vector<double> SolveWinTable(const TDealCounts& counts, int target);
 
 // Chances stored as whole numbers out of WinScale, and back.
 constexpr int WinScale = 65535;
@@ -49,7 +45,7 @@ class TWinChances {
   // dealStart: the dealer's chance at the start of every deal, as
   // SolveWinTable gives it (or as shipped); the chances within a deal follow
   // from it and the counts.
-  TWinChances(const TClassCounts& counts, int target, std::vector<double> dealStart);
+  TWinChances(const TDealCounts& counts, int target, std::vector<double> dealStart);
 
   int Target() const { return target_; }
 
@@ -68,8 +64,8 @@ class TWinChances {
   // dealer's hand still to come.
   double PoneShowKnown(int poneAfter, int dealerAt) const;
 
-  // What deals starting from these scores score (both below the target).
-  const TDealShares& SharesAt(int dealer, int pone) const;
+  // What a deal scores.
+  const TDealShares& Deals() const { return deals_; }
 
  private:
   int Index(int dealer, int pone) const { return dealer * target_ + pone; }
@@ -77,7 +73,7 @@ class TWinChances {
   double Lookup(const std::vector<double>& table, int dealer, int pone) const;
 
   int target_;
-  std::vector<TDealShares> shares_;
+  TDealShares deals_;
   std::vector<double> dealStart_, playStart_, showStart_, dealerNext_, cribNext_;
   std::vector<double> dealerShowKnown_, poneShowKnown_;
 };

@@ -9,8 +9,8 @@
 
 namespace pegloft {
 
-// What the deals of the last round of self-play scored, by class.
-extern const TClassCounts ShippedDealCounts;
+// What the deals of the last round of self-play scored.
+extern const TDealCounts ShippedDealCounts;
 // The dealer's chance at the start of a deal, out of WinScale, index
 // dealer * target + pone, worked out from ShippedDealCounts.
 extern const uint16_t ShippedWin121[121 * 121];

@@ -11,13 +11,6 @@
 namespace pegloft {
 namespace {
 
-// The same deals for every class of scores.
-TClassCounts Everywhere(const TDealCounts& deals) {
-  TClassCounts classes;
-  classes.fill(deals);
-  return classes;
-}
-
 // Who gets where first in one deal's pegging: dealer 2, pone 3, dealer 1.
 TEST(DealCounts, CountsWhoReachesEachNeedFirst) {
   TDealCounts c;
@@ -56,18 +49,6 @@ TEST(DealCounts, CountsWhoReachesEachNeedFirst) {
   EXPECT_EQ(big.PoneHand[ShowCap - 1], 1);
 }
 
-TEST(DealCounts, ClassesGoByTheBandsOfBothNeeds) {
-  struct Case {
-    int need, band;
-  };
-  for (const Case c : {Case{1, 0}, Case{10, 0}, Case{11, 1}, Case{20, 1}, Case{21, 2}, Case{39, 2},
-                       Case{40, 3}, Case{121, 3}})
-    EXPECT_EQ(NeedBand(c.need), c.band) << c.need;
-  EXPECT_EQ(NeedClass(5, 50), 3);
-  EXPECT_EQ(NeedClass(50, 5), 12);
-  EXPECT_EQ(NeedClass(121, 121), NeedClasses - 1);
-}
-
 // Every deal the dealer pegs exactly one point and nothing else scores: the
 // players take turns at one point each, the dealer first, so the dealer
 // wins exactly when it needs no more points than the pone.
@@ -75,7 +56,7 @@ TEST(WinTable, AlternatingPointsGiveTheDealerTheTiesAndNothingElse) {
   TDealCounts c;
   CountDeal(c, false, {{true, 1}}, 0, 0, 0);
   for (const int target : {61, 121}) {
-    const std::vector<double> w = SolveWinTable(Everywhere(c), target);
+    const std::vector<double> w = SolveWinTable(c, target);
     for (int d = 0; d < target; ++d)
       for (int p = 0; p < target; ++p)
         ASSERT_EQ(w[d * target + p], d >= p ? 1.0 : 0.0) << target << ": " << d << "-" << p;
@@ -91,8 +72,8 @@ TEST(WinTable, ThePoneCountsFirst) {
   TDealCounts c;
   CountDeal(c, false, {{false, 1}}, 5, 3, 2);
   const int T = 61;
-  const std::vector<double> w = SolveWinTable(Everywhere(c), T);
-  const TWinChances chances(Everywhere(c), T, w);
+  const std::vector<double> w = SolveWinTable(c, T);
+  const TWinChances chances(c, T, w);
   for (int d = 0; d < T; ++d) {
     EXPECT_EQ(w[d * T + (T - 6)], 0.0) << d;
     EXPECT_EQ(chances.ShowStart(d, T - 5), 0.0) << d;
@@ -108,7 +89,7 @@ TEST(WinTable, ThePoneCountsFirst) {
 // A side that has reached the target has won; one point short with its
 // count to come, it wins unless the count is nothing at all.
 TEST(WinTable, ScoresAtTheTargetAndOneShortOfIt) {
-  ASSERT_GT(AllDeals(ShippedDealCounts).Deals, 0) << "no table shipped";
+  ASSERT_GT(ShippedDealCounts.Deals, 0) << "no table shipped";
   for (const int target : {61, 121}) {
     const TWinChances chances(ShippedDealCounts, target,
                               ExpandWinTable(target == 121 ? ShippedWin121 : ShippedWin61, target));
@@ -117,18 +98,18 @@ TEST(WinTable, ScoresAtTheTargetAndOneShortOfIt) {
       EXPECT_EQ(chances.DealStart(target, other), 1.0);
       EXPECT_EQ(chances.DealStart(other, target), 0.0);
       // The pone at one short, its hand next: only a hand of nothing fails.
-      const double poneNothing = chances.SharesAt(other, last).PoneHand[0];
+      const double poneNothing = chances.Deals().PoneHand[0];
       EXPECT_NEAR(1 - chances.ShowStart(other, last),
                   1 - poneNothing * chances.DealerNext(other, last), 1e-12);
       EXPECT_GE(1 - chances.ShowStart(other, last), 1 - poneNothing);
       // The dealer at one short with hand and crib to come, or the crib alone.
-      const TDealShares& dealer = chances.SharesAt(last, other);
+      const TDealShares& dealer = chances.Deals();
       EXPECT_GE(chances.DealerNext(last, other), 1 - dealer.DealerShow[0] - 1e-12);
       EXPECT_GE(chances.CribNext(last, other), 1 - dealer.Crib[0] - 1e-12);
     }
     // Hands of nothing happen, so one short is not yet certain while the
     // dealer can still count out.
-    EXPECT_GT(chances.SharesAt(last, last).PoneHand[0], 0);
+    EXPECT_GT(chances.Deals().PoneHand[0], 0);
     EXPECT_LT(1 - chances.ShowStart(last, last), 1.0);
   }
 }
@@ -137,7 +118,7 @@ TEST(WinTable, ScoresAtTheTargetAndOneShortOfIt) {
 // falls with the pone's, everywhere and at every moment of a deal; and the
 // two sides' chances always add up to one.
 TEST(WinTable, ShippedChancesAreMonotoneInEachScore) {
-  ASSERT_GT(AllDeals(ShippedDealCounts).Deals, 0) << "no table shipped";
+  ASSERT_GT(ShippedDealCounts.Deals, 0) << "no table shipped";
   for (const int T : {61, 121}) {
     const uint16_t* table = T == 121 ? ShippedWin121 : ShippedWin61;
     for (int d = 0; d < T; ++d)
@@ -166,7 +147,7 @@ TEST(WinTable, ShippedChancesAreMonotoneInEachScore) {
 // The shipped table is what the dynamic programme makes of the shipped
 // counts, to the last stored unit.
 TEST(WinTable, ShippedTableIsRegeneratedFromItsCounts) {
-  ASSERT_GT(AllDeals(ShippedDealCounts).Deals, 0) << "no table shipped";
+  ASSERT_GT(ShippedDealCounts.Deals, 0) << "no table shipped";
   for (const int T : {61, 121}) {
     const std::vector<uint16_t> again = QuantizeWinTable(SolveWinTable(ShippedDealCounts, T));
     const uint16_t* shipped = T == 121 ? ShippedWin121 : ShippedWin61;

@@ -70,13 +70,13 @@ TEST(SelfPlay, CountsEveryDealWholeAndTheRaceConsistently) {
   config.Seed = 3;
   config.Threads = 2;
   // Any table will do for the predictions: one where the dealer pegs a point a deal.
-  TClassCounts model;
-  CountDeal(model[0], false, {{true, 1}}, 0, 0, 0);
+  TDealCounts model;
+  CountDeal(model, false, {{true, 1}}, 0, 0, 0);
   const TWinChances chances(model, 61, SolveWinTable(model, 61));
   const TSelfPlayResult r = SelfPlay(config, PointsOnlyModel(), &chances);
   ASSERT_TRUE(r.Failure.empty()) << r.Failure;
   ASSERT_EQ(r.Games, 4);
-  const TDealCounts c = AllDeals(r.Counts);
+  const TDealCounts& c = r.Counts;
   EXPECT_GE(c.Deals, 4 * 3);
   EXPECT_EQ(Sum(c.Pegging), c.Deals);
   EXPECT_EQ(c.Pegging[0][0], 0) << "every play scores at least the last card";
@@ -96,14 +96,8 @@ TEST(SelfPlay, CountsEveryDealWholeAndTheRaceConsistently) {
   // The same series with one thread counts the same.
   config.Threads = 1;
   const TSelfPlayResult again = SelfPlay(config, PointsOnlyModel(), nullptr);
-  for (int k = 0; k < NeedClasses; ++k) {
-    EXPECT_EQ(again.Counts[k].Pegging, r.Counts[k].Pegging) << k;
-    EXPECT_EQ(again.Counts[k].DealerShow, r.Counts[k].DealerShow) << k;
-  }
-  // Each game's first deal starts with both needing 61; later deals nearer
-  // the end fall in other classes.
-  EXPECT_GT(r.Counts[NeedClass(61, 61)].Deals, 0);
-  EXPECT_GT(c.Deals, r.Counts[NeedClass(61, 61)].Deals);
+  EXPECT_EQ(again.Counts.Pegging, c.Pegging);
+  EXPECT_EQ(again.Counts.DealerShow, c.DealerShow);
 }
 
 int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
@@ -128,7 +122,7 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
   std::ifstream in(file);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   std::filesystem::remove(file);
-  for (const char* part : {"const TClassCounts ShippedDealCounts{{", "ShippedWin121[121 * 121] = {",
+  for (const char* part : {"const TDealCounts ShippedDealCounts{", "ShippedWin121[121 * 121] = {",
                            "ShippedWin61[61 * 61] = {", "// clang-format off"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   // Counts, then 14641 and 3721 chances, each number followed by a comma.

@@ -34,26 +34,24 @@ bool ExpertMove(const TCribGame& game, TRng& rng, const TExpertModel& model, int
 
 // One deal as it goes: his heels, then each pegging score in order.
 struct TDealTrace {
-  int Class = 0;  // of the scores the deal started from
   std::vector<TPegEvent> Pegging;
   bool Counted = false;
 
-  void Reset(const TCribGame& g) {
-    Class = NeedClass(g.Target - g.Scores[g.Dealer], g.Target - g.Scores[g.NextSeat(g.Dealer)]);
+  void Reset() {
     Pegging.clear();
     Counted = false;
   }
   // Takes in one applied move: before is the game just before it.
-  void Observe(const TCribGame& before, const TCribGame& after, int seat, TClassCounts& counts) {
+  void Observe(const TCribGame& before, const TCribGame& after, int seat, TDealCounts& counts) {
     if (before.Phase == phPlay) {
       const int points = PeggedPoints(before, after, after.SideOf(seat));
       if (points > 0) Pegging.push_back({seat == after.Dealer, points});
     }
     if (!Counted && before.Phase == phPlay && after.Phase == phShow) Count(after, counts);
   }
-  void Count(const TCribGame& g, TClassCounts& counts) {
+  void Count(const TCribGame& g, TDealCounts& counts) {
     const int pone = g.NextSeat(g.Dealer);
-    CountDeal(counts[Class], CardRank(g.Starter) == 10, Pegging,
+    CountDeal(counts, CardRank(g.Starter) == 10, Pegging,
               ScoreHand(g.Kept[pone], g.Starter, false).Total,
               ScoreHand(g.Kept[g.Dealer], g.Starter, false).Total,
               ScoreHand(g.Crib, g.Starter, true).Total);
@@ -64,7 +62,7 @@ struct TDealTrace {
 // The game ended in this deal before its show: plays the deal on from the
 // position before the last move, with a target nobody reaches.
 bool FinishDeal(TCribGame copy, int seat, TCribMove move, TRng rng, TDealTrace& trace,
-                TClassCounts& counts) {
+                TDealCounts& counts) {
   copy.Target = PlayOnTarget;
   for (int moves = 0; moves < MaxMovesPerGame; ++moves) {
     const TCribGame before = copy;
@@ -95,7 +93,7 @@ void PlayGame(const TSelfPlayConfig& config, int gameSeed, int aiSeed, const TEx
   for (int moves = 0; !game.IsOver(); ++moves) {
     if (game.HandNo != lastHand) {
       lastHand = game.HandNo;
-      trace.Reset(game);
+      trace.Reset();
       if (chances) {
         const double c = chances->DealStart(game.Scores[game.Dealer], game.Scores[1 - game.Dealer]);
         predictions.push_back({Bin(c), c, game.Dealer});

@@ -27,7 +27,7 @@ struct TCalibration {
 };
 
 struct TSelfPlayResult {
-  TClassCounts Counts;
+  TDealCounts Counts;
   TCalibration Calibration;
   int64_t Games = 0;
   std::string Failure;  // record of the first game in which a move was refused
@@ -40,8 +40,7 @@ int PeggedPoints(const TCribGame& before, const TCribGame& after, int side);
 
 // Plays config.Games games with the Expert in both seats using `model`.
 // Deals cut short by the end of a game are finished on a copy that plays on
-// past the target, so every deal is counted whole, in the class of the
-// scores it started from. The calibration uses
+// past the target, so every deal is counted whole. The calibration uses
 // `chances` (none: left empty).
 TSelfPlayResult SelfPlay(const TSelfPlayConfig& config, const TExpertModel& model,
                          const TWinChances* chances);

@@ -32,23 +32,21 @@ std::string Grid(const TPegGrid& grid) {
   return out + "    }},\n";
 }
 
-std::string ClassText(const TDealCounts& c, int k) {
-  std::string out = "  {  // class " + std::to_string(k) + "\n    " + std::to_string(c.Deals) +
-                    ",\n    " + std::to_string(c.Heels) + ",\n";
+std::string CountsText(const TDealCounts& c) {
+  std::string out = "    " + std::to_string(c.Deals) + ",\n    " + std::to_string(c.Heels) + ",\n";
   out += Grid(c.Pegging) + Grid(c.DealerFirst) + Grid(c.PoneFirst);
-  return out + Row(c.PoneHand) + Row(c.DealerHand) + Row(c.Crib) + Row(c.DealerShow) + "  },\n";
+  return out + Row(c.PoneHand) + Row(c.DealerHand) + Row(c.Crib) + Row(c.DealerShow);
 }
 
 }  // namespace
 
-std::string WinDataText(const TClassCounts& counts, const std::vector<uint16_t>& win121,
+std::string WinDataText(const TDealCounts& counts, const std::vector<uint16_t>& win121,
                         const std::vector<uint16_t>& win61, const std::string& note) {
   std::string out = "// Written by pegloft-wintable (tools/wintable): " + note +
                     "\n// Do not edit by hand; run the tool again.\n"
                     "#include \"ai/CribWinData.h\"\n\nnamespace pegloft {\n\n// clang-format off\n"
-                    "const TClassCounts ShippedDealCounts{{\n";
-  for (int k = 0; k < NeedClasses; ++k) out += ClassText(counts[k], k);
-  out += "}};\n\n";
+                    "const TDealCounts ShippedDealCounts{\n" +
+                    CountsText(counts) + "};\n\n";
   out += "const uint16_t ShippedWin121[121 * 121] = {\n" +
          Numbers(win121.begin(), win121.end(), "    ") + "};\n\n";
   out += "const uint16_t ShippedWin61[61 * 61] = {\n" +

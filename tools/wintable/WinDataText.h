@@ -9,7 +9,7 @@
 
 namespace pegloft {
 
-std::string WinDataText(const TClassCounts& counts, const std::vector<uint16_t>& win121,
+std::string WinDataText(const TDealCounts& counts, const std::vector<uint16_t>& win121,
                         const std::vector<uint16_t>& win61, const std::string& note);
 
 }  // namespace pegloft

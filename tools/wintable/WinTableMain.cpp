@@ -98,12 +98,12 @@ bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
 }
 
 struct TTables {
-  TClassCounts Counts;
+  TDealCounts Counts;
   std::vector<double> Win121, Win61;
   std::unique_ptr<TWinChances> Chances121, Chances61;
   TExpertModel Model;
 
-  explicit TTables(const TClassCounts& counts)
+  explicit TTables(const TDealCounts& counts)
       : Counts(counts), Win121(SolveWinTable(counts, 121)), Win61(SolveWinTable(counts, 61)) {
     // The model plays with the chances exactly as they will be shipped.
     Chances121 = std::make_unique<TWinChances>(
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     auto next = std::make_unique<TTables>(r.Counts);
     const double change = tables ? MaxChange(tables->Win121, next->Win121) : 1.0;
     std::printf("round %d: %lld games, %lld deals, chance at 0-0 %.4f", round,
-                static_cast<long long>(r.Games), static_cast<long long>(AllDeals(r.Counts).Deals),
+                static_cast<long long>(r.Games), static_cast<long long>(r.Counts.Deals),
                 next->Win121[0]);
     if (tables) std::printf(", largest change %.4f", change);
     std::printf(" (%.0f s)\n", Seconds(started));
@@ -195,18 +195,10 @@ int main(int argc, char** argv) {
   const std::vector<uint16_t> q61 = QuantizeWinTable(tables->Win61);
   std::printf("tables: %zu bytes (%zu chances to 121 and %zu to 61, two bytes each)\n",
               2 * (q121.size() + q61.size()), q121.size(), q61.size());
-  std::printf(
-      "deals by the needs they started from (rows the dealer's, columns the pone's:"
-      " 1-10, 11-20, 21-39, 40 or more):\n");
-  for (int a = 0; a < NeedBands; ++a) {
-    for (int b = 0; b < NeedBands; ++b)
-      std::printf(" %9lld", static_cast<long long>(tables->Counts[a * NeedBands + b].Deals));
-    std::printf("\n");
-  }
   std::printf("generation: %.0f s\n", Seconds(started));
   if (!o.Out.empty()) {
-    const std::string note = std::to_string(AllDeals(tables->Counts).Deals) +
-                             " deals of self-play, seed " + std::to_string(o.Seed) + ".";
+    const std::string note = std::to_string(tables->Counts.Deals) + " deals of self-play, seed " +
+                             std::to_string(o.Seed) + ".";
     std::ofstream file(o.Out, std::ios::binary);
     file << WinDataText(tables->Counts, q121, q61, note);
     if (!file.flush()) {
