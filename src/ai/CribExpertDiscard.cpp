@@ -76,6 +76,16 @@ double WinChance(const TDiscardSpread& spread, TShowChances& show) {
   return sum / static_cast<double>(spread.Cases);
 }
 
+// The hand indices of the cards an option gives (b = -1 for one card).
+void GivenIndices(const TDiscardAnalysis& analysis, int option, int& a, int& b) {
+  const auto& given = analysis.Options[option].Given;
+  a = b = -1;
+  for (int c = 0; c < analysis.Held; ++c) {
+    if (analysis.Cards[c] == given[0]) a = c;
+    if (given[1] != NoCard && analysis.Cards[c] == given[1]) b = c;
+  }
+}
+
 }  // namespace
 
 std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int dealerScore,
@@ -84,12 +94,8 @@ std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int deal
   TShowChances show(chances, dealerScore, poneScore, dealer);
   const int* cards = analysis.Cards.data();
   for (int k = 0; k < analysis.Count; ++k) {
-    const TDiscardValue& v = analysis.Options[k];
-    int a = -1, b = -1;
-    for (int c = 0; c < analysis.Held; ++c) {
-      if (cards[c] == v.Given[0]) a = c;
-      if (v.Given[1] != NoCard && cards[c] == v.Given[1]) b = c;
-    }
+    int a, b;
+    GivenIndices(analysis, k, a, b);
     TDiscardSpread spread;
     out[k] = SpreadDiscard(cards, analysis.Held, analysis.Players, a, b, spread)
                  ? WinChance(spread, show)
@@ -121,11 +127,7 @@ void ExpertDiscard(const TCribGame& game, int seat, const TExpertModel& model, i
     for (int k = 1; k < analysis.Count; ++k)
       if (chance[k] > chance[best]) best = k;
   }
-  const auto& given = analysis.Options[best].Given;
-  for (int k = 0; k < held; ++k) {
-    if (cards[k] == given[0]) i = k;
-    if (given[1] != NoCard && cards[k] == given[1]) j = k;
-  }
+  GivenIndices(analysis, best, i, j);
 }
 
 }  // namespace pegloft

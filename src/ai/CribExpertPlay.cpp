@@ -2,7 +2,6 @@
 // deals of the cards it cannot see, the rest of each play searched to its end
 // with every hand open, and the card with the best average is played.
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "ai/CribExpert.h"
@@ -20,6 +19,8 @@ constexpr int MaxWorlds = 160;
 // Three or four players: random deals, and a shorter look-ahead.
 constexpr int MultiWorlds = 24;
 constexpr int MultiPlies = 6;
+// More plies than any play has: the search goes to its end.
+constexpr int WholePlay = 64;
 
 // The searching side's chance of winning, two players, once the play is
 // over with both hands known and the crib to come.
@@ -113,9 +114,9 @@ void SearchTwo(const TCribGame& game, int seat, const TSeatView& view, const TEx
         for (int c = 0; c < view.PlayedRanks[opp][r] && m < 4; ++c) keep[m++] = r;
       for (int c = 0; c < k && m < 4; ++c) keep[m++] = w.Ranks[c];
       (opp == game.Dealer ? chance.DealerShow : chance.PoneShow) = ShowOfRanks(keep, starterRank);
-      AddWorld(pos, choices, n, seat, chance, 64, w.Weight, sums);
+      AddWorld(pos, choices, n, seat, chance, WholePlay, w.Weight, sums);
     } else {
-      AddWorld(pos, choices, n, seat, points, 64, w.Weight, sums);
+      AddWorld(pos, choices, n, seat, points, WholePlay, w.Weight, sums);
     }
   }
 }

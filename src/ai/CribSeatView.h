@@ -12,18 +12,10 @@
 namespace pegloft {
 
 struct TSeatView {
-  int Seat = 0;
-  // The seat's own cards before the discard, when the deal can tell them
-  // (hand-built positions cannot); Given are the ones that went to the crib.
-  std::array<int, 6> Dealt{};
-  int DealtCount = 0;
-  std::array<int, 2> Given{NoCard, NoCard};
   // Cards each seat has played in this deal, by rank.
   std::array<std::array<int, 13>, 4> PlayedRanks{};
-  std::array<int, 4> PlayedCount{};
   // Cards of each rank the seat has not seen anywhere.
   std::array<int, 13> Unseen{};
-  int UnseenCount = 0;
 };
 
 TSeatView SeeDeal(const TCribGame& game, int seat);
