@@ -15,20 +15,20 @@ namespace pegloft {
 namespace {
 
 // The positions where a seat had to discard or to choose among two or more
-// cards, from seeded two-player games of the Expert against Sharp, to 121,
-// so that the ends of games are among them.
+// cards, from seeded games of the Expert against Sharp, to 121, so that the
+// ends of games are among them: two players, three, or four in two teams.
 struct TPositions {
   std::vector<TCribGame> Discards, Plays;
 };
 
-const TPositions& Positions() {
-  static const TPositions positions = [] {
+const TPositions& Positions(int players) {
+  static const auto make = [](int n) {
     TPositions p;
     TRng rng;
     SetSeed(rng, 99);
     for (int g = 0; g < 60; ++g) {
       TCribGame game;
-      game.NewGame(2, false, 121, 3100 + g);
+      game.NewGame(n, n == 4, 121, 3100 + g);
       for (int moves = 0; !game.IsOver() && moves < 5000; ++moves) {
         const int seat = game.WhoseTurn();
         if (game.Phase == phDiscard) p.Discards.push_back(game);
@@ -41,8 +41,9 @@ const TPositions& Positions() {
       }
     }
     return p;
-  }();
-  return positions;
+  };
+  static const TPositions two = make(2), three = make(3), four = make(4);
+  return players == 2 ? two : players == 3 ? three : four;
 }
 
 double Percentile(std::vector<double> times, double q) {
@@ -53,7 +54,9 @@ double Percentile(std::vector<double> times, double q) {
 void BM_DecisionTime(benchmark::State& state) {
   const auto skill = static_cast<TSkill>(state.range(0));
   const bool discard = state.range(1) == 0;
-  const std::vector<TCribGame>& games = discard ? Positions().Discards : Positions().Plays;
+  const int players = static_cast<int>(state.range(2));
+  const TPositions& positions = Positions(players);
+  const std::vector<TCribGame>& games = discard ? positions.Discards : positions.Plays;
   std::vector<double> ms;
   TRng rng;
   SetSeed(rng, 4242);
@@ -77,10 +80,11 @@ void BM_DecisionTime(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(ms, 0.50);
   state.counters["p99_ms"] = Percentile(ms, 0.99);
   state.counters["max_ms"] = Percentile(ms, 1.0);
-  state.SetLabel(std::string(SkillName(skill)) + (discard ? ", discards" : ", plays"));
+  state.SetLabel(std::string(SkillName(skill)) + (discard ? ", discards" : ", plays") + ", " +
+                 std::to_string(players) + (players == 4 ? " players in teams" : " players"));
 }
 BENCHMARK(BM_DecisionTime)
-    ->ArgsProduct({{skSharp, skExpert}, {0, 1}})
+    ->ArgsProduct({{skSharp, skExpert}, {0, 1}, {2, 3, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
