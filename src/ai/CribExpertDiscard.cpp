@@ -33,17 +33,23 @@ class TShowChances {
   }
 
  private:
+  // The race in the play, then every way the play can end with nobody out,
+  // each judged by after(points the dealer pegged, points the pone pegged).
+  template <typename F>
+  double ThroughThePlay(int d, double race, F after) const {
+    double v = race;
+    for (const TDealShares::TPegCell& peg : c_.Deals().Pegging)
+      if (d + peg.Dealer < c_.Target() && p_ + peg.Pone < c_.Target())
+        v += peg.Chance * after(peg.Dealer, peg.Pone);
+    return v;
+  }
   // The dealer holds the hand and the crib: their sum is all that matters.
   double AsDealer(int heels, int show) const {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 1;
-    const TDealShares& deals = c_.Deals();
-    double v = deals.DealerFirst(T - d, T - p_);
-    for (const TDealShares::TPegCell& peg : deals.Pegging)
-      if (d + peg.Dealer < T && p_ + peg.Pone < T)
-        v += peg.Chance * c_.DealerShowKnown(p_ + peg.Pone, d + peg.Dealer + show);
-    return v;
+    return ThroughThePlay(d, c_.Deals().DealerFirst(T - d, T - p_),
+                          [&](int a, int b) { return c_.DealerShowKnown(p_ + b, d + a + show); });
   }
   // The pone counts its hand first; the dealer's hand comes between it and
   // the crib.
@@ -51,12 +57,9 @@ class TShowChances {
     const int T = c_.Target();
     const int d = d_ + 2 * heels;
     if (d >= T) return 0;
-    const TDealShares& deals = c_.Deals();
-    double v = deals.PoneFirst(T - d, T - p_);
-    for (const TDealShares::TPegCell& peg : deals.Pegging)
-      if (d + peg.Dealer < T && p_ + peg.Pone < T)
-        v += peg.Chance * c_.PoneShowKnown(p_ + peg.Pone + hand, d + peg.Dealer + crib);
-    return v;
+    return ThroughThePlay(d, c_.Deals().PoneFirst(T - d, T - p_), [&](int a, int b) {
+      return c_.PoneShowKnown(p_ + b + hand, d + a + crib);
+    });
   }
 
   const TWinChances& c_;

@@ -45,21 +45,6 @@ struct TChanceJudge {
   double Won(int side) const { return side == Side ? 1.0 : 0.0; }
 };
 
-TPegPosition StartPosition(const TCribGame& game) {
-  TPegPosition pos;
-  pos.Players = game.Players;
-  for (int s = 0; s < game.Players; ++s) {
-    pos.SideOf[s] = game.SideOf(s);
-    pos.Need[game.SideOf(s)] = game.Target - game.Scores[game.SideOf(s)];
-  }
-  for (int k = 0; k < game.PlayLen; ++k) pos.Played[k] = MakeCard(CardRank(game.PlayCards[k]), 0);
-  pos.PlayLen = game.PlayLen;
-  pos.PlayCount = game.PlayCount;
-  pos.Turn = game.Turn;
-  pos.LastPlayer = game.LastPlayer;
-  return pos;
-}
-
 void SetHand(TPegPosition& pos, int seat, const int* ranks, int n) {
   for (int k = 0; k < n; ++k) pos.Hand[seat][k] = MakeCard(ranks[k], 0);
   pos.Count[seat] = n;
@@ -87,7 +72,7 @@ void SearchTwo(const TCribGame& game, int seat, const TSeatView& view, const TEx
   const int k = game.HandCount[opp];
   const std::vector<TRankHand> worlds =
       SampleHands(OpponentHands(view.Unseen, k, view.PlayedRanks[opp]), MaxWorlds);
-  TPegPosition pos = StartPosition(game);
+  TPegPosition pos = PegPositionOf(game);
   std::array<int, 4> mine{};
   for (int c = 0; c < game.HandCount[seat]; ++c) mine[c] = CardRank(game.Hands[seat][c]);
   SetHand(pos, seat, mine.data(), game.HandCount[seat]);
@@ -125,7 +110,7 @@ void SearchTwo(const TCribGame& game, int seat, const TSeatView& view, const TEx
 // cards, each player's known plays set aside.
 void SearchMany(const TCribGame& game, int seat, const TSeatView& view, TRng& rng,
                 const std::array<int, 4>& choices, int n, std::array<double, 4>& sums) {
-  TPegPosition pos = StartPosition(game);
+  TPegPosition pos = PegPositionOf(game);
   std::array<int, 4> mine{};
   for (int c = 0; c < game.HandCount[seat]; ++c) mine[c] = CardRank(game.Hands[seat][c]);
   SetHand(pos, seat, mine.data(), game.HandCount[seat]);

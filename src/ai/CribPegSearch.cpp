@@ -41,6 +41,25 @@ int PointsOf(const TPegPosition& pos, int rank) {
 
 }  // namespace
 
+TPegPosition PegPositionOf(const TCribGame& game, bool openHands) {
+  TPegPosition pos;
+  pos.Players = game.Players;
+  for (int s = 0; s < game.Players; ++s) {
+    pos.SideOf[s] = game.SideOf(s);
+    pos.Need[game.SideOf(s)] = game.Target - game.Scores[game.SideOf(s)];
+    if (!openHands) continue;
+    for (int k = 0; k < game.HandCount[s]; ++k)
+      pos.Hand[s][k] = MakeCard(CardRank(game.Hands[s][k]), 0);
+    pos.Count[s] = game.HandCount[s];
+  }
+  for (int k = 0; k < game.PlayLen; ++k) pos.Played[k] = MakeCard(CardRank(game.PlayCards[k]), 0);
+  pos.PlayLen = game.PlayLen;
+  pos.PlayCount = game.PlayCount;
+  pos.Turn = game.Turn;
+  pos.LastPlayer = game.LastPlayer;
+  return pos;
+}
+
 bool PegCanPlay(const TPegPosition& pos, int seat) {
   for (int k = 0; k < pos.Count[seat]; ++k)
     if (pos.PlayCount + CardPips(pos.Hand[seat][k]) <= 31) return true;

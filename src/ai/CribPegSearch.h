@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "rules/Crib.h"
 #include "rules/CribScore.h"
 
 namespace pegloft {
@@ -57,6 +58,11 @@ struct TPegPointsJudge {
   }
   double Won(int side) const { return side == Side ? 1000.0 : -1000.0; }
 };
+
+// The play of a game as it stands: turn, count and each side's need. The
+// hands are left empty for the caller to imagine, or with openHands copied
+// from the game (for checks against the engine).
+TPegPosition PegPositionOf(const TCribGame& game, bool openHands = false);
 
 // True when the seat holds a card that fits on the count.
 bool PegCanPlay(const TPegPosition& pos, int seat);

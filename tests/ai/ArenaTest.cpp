@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AiTestUtil.h"
 #include "Arena.h"
 #include "PegloftVersion.h"
 
@@ -132,14 +133,7 @@ TEST(Arena, WinIntervalBracketsTheRate) {
 // Runs the tool; returns its exit status and what it wrote, both streams
 // unless redirect says otherwise.
 int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
-  const std::string command = std::string(PEGLOFT_ARENA_TOOL) + " " + args + redirect;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  out.clear();
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::RunCommand(std::string(PEGLOFT_ARENA_TOOL) + " " + args + redirect, out);
 }
 
 std::string WithoutSpeed(const std::string& out) {

@@ -12,24 +12,6 @@ namespace {
 
 using test::Cd;
 
-// The play of a real game as a search position: every hand open.
-TPegPosition Mirror(const TCribGame& g) {
-  TPegPosition pos;
-  pos.Players = g.Players;
-  for (int s = 0; s < g.Players; ++s) {
-    pos.SideOf[s] = g.SideOf(s);
-    for (int k = 0; k < g.HandCount[s]; ++k) pos.Hand[s][k] = MakeCard(CardRank(g.Hands[s][k]), 0);
-    pos.Count[s] = g.HandCount[s];
-    pos.Need[g.SideOf(s)] = g.Target - g.Scores[g.SideOf(s)];
-  }
-  for (int k = 0; k < g.PlayLen; ++k) pos.Played[k] = MakeCard(CardRank(g.PlayCards[k]), 0);
-  pos.PlayLen = g.PlayLen;
-  pos.PlayCount = g.PlayCount;
-  pos.Turn = g.Turn;
-  pos.LastPlayer = g.LastPlayer;
-  return pos;
-}
-
 // Random plays in the engine and the same cards in the search's own model
 // of the play: after every card both agree on the points each side pegged,
 // the count, whose turn it is, when the play ends and who wins (games to 61,
@@ -60,7 +42,7 @@ TEST(PegSearch, PlaysByTheEngineRulesAtEveryTableSize) {
         }
         if (!inPlay) {
           inPlay = true;
-          pos = Mirror(game);
+          pos = PegPositionOf(game, true);
           start = game.Scores;
         }
         const int seat = game.Turn;

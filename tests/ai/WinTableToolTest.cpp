@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "AiTestUtil.h"
 #include "PegloftVersion.h"
 #include "SelfPlay.h"
 
@@ -101,14 +102,7 @@ TEST(SelfPlay, CountsEveryDealWholeAndTheRaceConsistently) {
 }
 
 int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
-  const std::string command = std::string(PEGLOFT_WINTABLE_TOOL) + " " + args + redirect;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  out.clear();
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::RunCommand(std::string(PEGLOFT_WINTABLE_TOOL) + " " + args + redirect, out);
 }
 
 TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
