@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "server/postgres/PgSession.h"
 #include "server/protocol/ServerLine.h"
 
 namespace pegloft::server {
@@ -23,6 +24,14 @@ bool NumberIn(std::string_view text, int lo, int hi, int& value) {
   value = v;
   return true;
 }
+
+bool HostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == ':';
+}
+
+// Longest connection string taken: ample for any real one.
+constexpr std::size_t MaxConnInfoBytes = 4096;
 
 // Options that take a number, with their range.
 struct TNumberOption {
@@ -69,6 +78,18 @@ bool SplitHostPort(std::string_view text, std::string& host, int& port) {
   return true;
 }
 
+bool ParseServiceAddress(std::string_view text, std::string& host, int& port) {
+  std::string h;
+  int p = 0;
+  if (text.size() > 260 || !SplitHostPort(text, h, p) || p == 0 || h.empty() || h.size() > 253)
+    return false;
+  for (const char c : h)
+    if (!HostChar(c)) return false;
+  host = h;
+  port = p;
+  return true;
+}
+
 std::string DefaultDataDir() {
   std::string base = EnvPath("XDG_DATA_HOME");
   if (base.empty()) {
@@ -85,6 +106,10 @@ TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOpti
     std::string_view name = args[i];
     if (name == "--help" || name == "-h") return TOptionsResult::Help;
     if (name == "--version" || name == "-v") return TOptionsResult::Version;
+    if (name == "--no-journal") {
+      o.Journal = false;
+      continue;
+    }
     std::string_view value;
     const std::size_t eq = name.find('=');
     if (name.starts_with("--") && eq != std::string_view::npos) {
@@ -97,6 +122,29 @@ TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOpti
       return TOptionsResult::Error;
     }
     bool known = false;
+    if (name == "--redis") {
+      known = true;
+      if (!ParseServiceAddress(value, o.RedisHost, o.RedisPort)) {
+        error = "--redis takes HOST:PORT, such as 127.0.0.1:6379 (got \"" +
+                std::string(value.substr(0, 100)) + "\")";
+        return TOptionsResult::Error;
+      }
+    }
+    if (name == "--postgres") {
+      known = true;
+      // The value is never repeated: it may hold a password.
+      std::string why;
+      if (value.empty() || value.size() > MaxConnInfoBytes) {
+        error = "--postgres takes a PostgreSQL connection string of 1 to " +
+                std::to_string(MaxConnInfoBytes) + " bytes";
+        return TOptionsResult::Error;
+      }
+      if (!TPgSession::CheckConnInfo(std::string(value), why)) {
+        error = "--postgres: " + why;
+        return TOptionsResult::Error;
+      }
+      o.PostgresConnInfo = std::string(value);
+    }
     if (name == "--listen") {
       known = true;
       if (!SplitHostPort(value, o.Host, o.Port)) {
@@ -145,9 +193,12 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --listen HOST:PORT     address to listen on (default 127.0.0.1:8766; use
                          0.0.0.0:8766 to open it to the network, port 0 for
                          any free port)
-  --data DIR             where the Hall of Fame is kept (default
+  --data DIR             where the Hall of Fame and the journal of games
+                         in progress are kept (default
                          $XDG_DATA_HOME/pegloft-server, or
                          ~/.local/share/pegloft-server)
+  --no-journal           keep games in memory only: a restart ends them
+                         (for measuring what the journal costs)
   --cert FILE --key FILE serve TLS (wss:// and https://) with this PEM
                          certificate chain and private key
   --computer-delay MS    pause before a computer seat moves (default 650)
@@ -157,11 +208,20 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --message-rate N       messages a connection may send per second, in bursts
                          of five seconds' worth (default 20)
   --threads N            worker threads (default: one per core, at most 4)
+  --postgres CONNINFO    keep the Hall of Fame and dealt games in PostgreSQL
+                         (a libpq connection string, such as
+                         postgresql://pegloft@db.example.org/pegloft),
+                         shared by every server given the same one; without
+                         it they stay in SQLite in the data folder
+  --redis HOST:PORT      the Redis of a service of several servers (for now
+                         only checked to answer at the start)
   -h, --help             show this help
   -v, --version          show the version
 
-SIGINT or SIGTERM stops it. SIGUSR1 cuts every game connection at once, as
-a network failure would; rooms and seats stay, and players' games rejoin by
+SIGINT or SIGTERM stops it once every move it accepted is in the journal;
+the next start reads back every room and game, and players rejoin by
+themselves. SIGUSR1 cuts every game connection at once, as a network
+failure would; rooms and seats stay, and players' games rejoin by
 themselves (a way to try out clients' recovery).
 
 Once it listens, the first line on standard error is

@@ -9,6 +9,7 @@
 #include "PegloftVersion.h"
 #include "server/app/ServerOptions.h"
 #include "server/net/Server.h"
+#include "server/redis/RedisPing.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ bool MakeDirs(const std::string& path, std::string& error) {
   return true;
 }
 
+// The Hall of Fame's store: PostgreSQL when given, else SQLite in the data
+// folder.
+std::unique_ptr<TFameStore> OpenStore(const TServerOptions& options, std::string& error) {
+  if (!options.PostgresConnInfo.empty())
+    return OpenPostgresFameStore(options.PostgresConnInfo, error);
+  return OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,15 +64,30 @@ int main(int argc, char** argv) {
     case TOptionsResult::Run:
       break;
   }
+  if (!options.RedisHost.empty()) {
+    TRedisSettings redis;
+    redis.Host = options.RedisHost;
+    redis.Port = options.RedisPort;
+    if (!RedisAnswers(redis, std::chrono::seconds(5), error)) return Fail(error);
+  }
+  // The data folder holds the SQLite Hall of Fame and the journal.
   if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
-  if (!MakeDirs(options.DataDir, error)) return Fail(error);
-  auto store = OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
+  const bool folder = options.PostgresConnInfo.empty() || options.Journal;
+  if (folder && !MakeDirs(options.DataDir, error)) return Fail(error);
+  auto store = OpenStore(options, error);
   if (!store) return Fail(error);
   TServer server(options, std::move(store));
+  if (options.Journal) {
+    auto journal = OpenSqliteJournal(options.DataDir + "/journal.sqlite", error);
+    if (!journal) return Fail(error);
+    server.UseJournal(std::move(journal));
+  }
   if (!server.Listen(error)) return Fail(error);
-  // The first line: tests and scripts read the real port from it.
-  std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
-  std::fflush(stderr);
-  server.RunUntilSignal();
+  // The first line: tests and scripts read the real port from it, and may
+  // send SIGTERM as soon as they have.
+  server.RunUntilSignal([&server] {
+    std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
+    std::fflush(stderr);
+  });
   return 0;
 }
