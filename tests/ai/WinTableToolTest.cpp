@@ -122,6 +122,12 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
   // Counts, then 14641 and 3721 chances, each number followed by a comma.
   EXPECT_GT(std::count(text.begin(), text.end(), ','), 14641 + 3721);
 
+  // The shipped tables alone: checked against play, nothing generated.
+  ASSERT_EQ(RunTool("--shipped --check 2", out), 0) << out;
+  EXPECT_EQ(out.find("round 0"), std::string::npos) << out;
+  for (const char* part : {"calibration, games to 121", "calibration, games to 61", "total:"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << ": " << out;
+
   struct Case {
     const char* args;
     int code;
@@ -129,7 +135,7 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
   const Case cases[] = {
       {"--games 0", 2},   {"--games 1.5", 2}, {"--rounds 101", 2}, {"--settle 1.01", 2},
       {"--threads 0", 2}, {"--games", 2},     {"--fast 1", 2},     {"games", 2},
-      {"--help", 0},      {"--version", 0},
+      {"--ship", 2},      {"--shipped 1", 2}, {"--help", 0},       {"--version", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTool(c.args, out), c.code) << c.args << ": " << out;
   EXPECT_EQ(RunTool("--version", out), 0);

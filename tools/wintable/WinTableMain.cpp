@@ -4,7 +4,8 @@
 // Round 0 plays for points alone; every later round plays with the table of
 // the round before, counts what its deals score and works the table out
 // again, until no chance moves by more than --settle. A last series of games
-// with the finished table checks its chances against the winners.
+// with the finished table checks its chances against the winners; --shipped
+// checks the tables the game ships instead of making new ones.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@ struct TOptions {
   int Check = 20000;
   int Threads = 1;
   int Seed = 1;
+  bool Shipped = false;
   std::string Out;
 };
 
@@ -43,6 +45,7 @@ const char* const Usage =
     "  --threads N   worker threads; the tables do not depend on it (default 1)\n"
     "  --seed N      seed of the whole run (default 1)\n"
     "  --out FILE    where to write the C++ (default: no file)\n"
+    "  --shipped     only check the tables the game ships (--check games each)\n"
     "  --help, --version\n";
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
@@ -67,6 +70,10 @@ constexpr TWholeOption WholeOptions[] = {
 bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
+    if (arg == "--shipped") {
+      o.Shipped = true;
+      continue;
+    }
     if (k + 1 >= argc) {
       error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg;
       return false;
@@ -131,6 +138,47 @@ bool Played(const TSelfPlayResult& r) {
   return false;
 }
 
+// Rounds of self-play until the tables settle; null when a move was refused.
+std::unique_ptr<TTables> Generate(const TOptions& o, TSelfPlayConfig config,
+                                  std::chrono::steady_clock::time_point started) {
+  config.Games = o.Games;
+  std::unique_ptr<TTables> tables;
+  for (int round = 0; round < o.Rounds; ++round) {
+    config.Seed = o.Seed + round;
+    const TExpertModel& model = tables ? tables->Model : PointsOnlyModel();
+    const TSelfPlayResult r = SelfPlay(config, model, nullptr);
+    if (!Played(r)) return nullptr;
+    auto next = std::make_unique<TTables>(r.Counts);
+    const double change = tables ? MaxChange(tables->Win121, next->Win121) : 1.0;
+    std::printf("round %d: %lld games, %lld deals, chance at 0-0 %.4f", round,
+                static_cast<long long>(r.Games), static_cast<long long>(r.Counts.Deals),
+                next->Win121[0]);
+    if (tables) std::printf(", largest change %.4f", change);
+    std::printf(" (%.0f s)\n", Seconds(started));
+    std::fflush(stdout);
+    tables = std::move(next);
+    if (round > 0 && change <= o.Settle) break;
+  }
+  std::printf("generation: %.0f s\n", Seconds(started));
+  return tables;
+}
+
+// Reports the tables' size and writes them to --out, if given.
+bool WriteTables(const TOptions& o, const TTables& tables) {
+  const std::vector<uint16_t> q121 = QuantizeWinTable(tables.Win121);
+  const std::vector<uint16_t> q61 = QuantizeWinTable(tables.Win61);
+  std::printf("tables: %zu bytes (%zu chances to 121 and %zu to 61, two bytes each)\n",
+              2 * (q121.size() + q61.size()), q121.size(), q61.size());
+  if (o.Out.empty()) return true;
+  const std::string note = std::to_string(tables.Counts.Deals) + " deals of self-play, seed " +
+                           std::to_string(o.Seed) + ".";
+  std::ofstream file(o.Out, std::ios::binary);
+  file << WinDataText(tables.Counts, q121, q61, note);
+  if (file.flush()) return true;
+  std::fprintf(stderr, "pegloft-wintable: cannot write %s\n", o.Out.c_str());
+  return false;
+}
+
 void PrintCalibration(int target, const TCalibration& c) {
   std::printf("calibration, games to %d: the dealer's chance at the start of each deal\n", target);
   std::printf("  decile     deals  predicted  observed  difference\n");
@@ -172,47 +220,21 @@ int main(int argc, char** argv) {
   }
   const auto started = std::chrono::steady_clock::now();
   TSelfPlayConfig config;
-  config.Games = o.Games;
   config.Threads = o.Threads;
   std::unique_ptr<TTables> tables;
-  for (int round = 0; round < o.Rounds; ++round) {
-    config.Seed = o.Seed + round;
-    const TExpertModel& model = tables ? tables->Model : PointsOnlyModel();
-    const TSelfPlayResult r = SelfPlay(config, model, nullptr);
-    if (!Played(r)) return 1;
-    auto next = std::make_unique<TTables>(r.Counts);
-    const double change = tables ? MaxChange(tables->Win121, next->Win121) : 1.0;
-    std::printf("round %d: %lld games, %lld deals, chance at 0-0 %.4f", round,
-                static_cast<long long>(r.Games), static_cast<long long>(r.Counts.Deals),
-                next->Win121[0]);
-    if (tables) std::printf(", largest change %.4f", change);
-    std::printf(" (%.0f s)\n", Seconds(started));
-    std::fflush(stdout);
-    tables = std::move(next);
-    if (round > 0 && change <= o.Settle) break;
+  if (!o.Shipped) {
+    tables = Generate(o, config, started);
+    if (!tables) return 1;
+    if (!WriteTables(o, *tables)) return 2;
   }
-  const std::vector<uint16_t> q121 = QuantizeWinTable(tables->Win121);
-  const std::vector<uint16_t> q61 = QuantizeWinTable(tables->Win61);
-  std::printf("tables: %zu bytes (%zu chances to 121 and %zu to 61, two bytes each)\n",
-              2 * (q121.size() + q61.size()), q121.size(), q61.size());
-  std::printf("generation: %.0f s\n", Seconds(started));
-  if (!o.Out.empty()) {
-    const std::string note = std::to_string(tables->Counts.Deals) + " deals of self-play, seed " +
-                             std::to_string(o.Seed) + ".";
-    std::ofstream file(o.Out, std::ios::binary);
-    file << WinDataText(tables->Counts, q121, q61, note);
-    if (!file.flush()) {
-      std::fprintf(stderr, "pegloft-wintable: cannot write %s\n", o.Out.c_str());
-      return 2;
-    }
-  }
+  const TExpertModel& model = tables ? tables->Model : ShippedExpertModel();
   for (const int target : {121, 61}) {
     if (o.Check == 0) break;
     config.Games = o.Check;
     config.Target = target;
     config.Seed = o.Seed + 1000;
-    const TWinChances* chances = target == 121 ? tables->Chances121.get() : tables->Chances61.get();
-    const TSelfPlayResult r = SelfPlay(config, tables->Model, chances);
+    const TWinChances* chances = target == 121 ? model.Chances121 : model.Chances61;
+    const TSelfPlayResult r = SelfPlay(config, model, chances);
     if (!Played(r)) return 1;
     PrintCalibration(target, r.Calibration);
   }
