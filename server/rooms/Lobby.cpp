@@ -74,9 +74,15 @@ std::vector<TRoomSummary> TLobby::BuildList(std::size_t max) const {
 
 void TLobby::Release(const std::shared_ptr<TRoom>& room) {
   if (!room || !room->CloseIfAbandoned(TClock::now(), grace_, unstartedGrace_)) return;
-  std::lock_guard lock(mutex_);
-  const auto it = rooms_.find(room->Code());
-  if (it != rooms_.end() && it->second == room) rooms_.erase(it);
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = rooms_.find(room->Code());
+    if (it != rooms_.end() && it->second == room) rooms_.erase(it);
+  }
+  // A room that stopped with people still in it (its journal refused an
+  // entry) lets go of them: they and the room would otherwise hold each
+  // other after the lobby has forgotten it.
+  room->DropEveryone();
 }
 
 void TLobby::Sweep() {
