@@ -47,6 +47,9 @@ void TRoom::Fence() {
   Broadcast(MakeLine(
       "err This game could not be kept on the server, so it has stopped: please start a new "
       "one."));
+  // A journal that refuses at once does so inside the move's own write:
+  // the move's line, made next, must not leave either.
+  outbox_.Silence();
 }
 
 // Stops the room for good: nothing it has not told yet leaves it.
@@ -62,6 +65,7 @@ void TRoom::Surrender() {
   std::lock_guard lock(mutex_);
   if (fenced_) return;
   Halt();
+  outbox_.Silence();
   Log("another server holds the room now; its people are sent there");
   for (TSeat& seat : seats_) {
     if (seat.Member) seat.Member->Drop();
