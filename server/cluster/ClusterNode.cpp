@@ -135,9 +135,15 @@ void TClusterNode::Command(std::vector<std::string> argv, std::function<void(TRe
   if (redis_) redis_->Command(std::move(argv), std::move(done));
 }
 
-void TClusterNode::Publish(const std::string& server, std::string text) {
-  Post([this, channel = keys::Channel(server), text = std::move(text)]() mutable {
-    if (redis_) redis_->Command({"PUBLISH", channel, std::move(text)}, [](TRedisReply) {});
+void TClusterNode::Publish(const std::string& server, std::string text,
+                           std::function<void()> lost) {
+  Post([this, channel = keys::Channel(server), text = std::move(text),
+        lost = std::move(lost)]() mutable {
+    if (!redis_) return;
+    redis_->Command({"PUBLISH", channel, std::move(text)},
+                    [lost = std::move(lost)](const TRedisReply& r) {
+                      if (lost && !(r.Kind == TRedisKind::Integer && r.Integer > 0)) lost();
+                    });
   });
 }
 

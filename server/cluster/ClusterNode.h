@@ -90,7 +90,9 @@ class TClusterNode : public TRemoteRooms, public std::enable_shared_from_this<TC
   void Flush();
 
   // For the relay's own objects (RelayLink.cpp, RelayHost.cpp).
-  void Publish(const std::string& server, std::string text);
+  // lost runs on the node's thread when nobody took the message (the
+  // server is not subscribed, or Redis did not answer).
+  void Publish(const std::string& server, std::string text, std::function<void()> lost = {});
   void Command(std::vector<std::string> argv, std::function<void(TRedisReply)> done);
   void Post(std::function<void()> work);
   void Log(const std::string& line) const;

@@ -13,7 +13,10 @@ void TRelayMember::Send(std::string_view line) {
   std::lock_guard lock(mutex_);
   if (released_) return;
   if (const auto node = node_.lock())
-    node->Publish(server_, EnvelopeText(TEnvelopeKind::Reply, node->Id(), conn_, sent_++, line));
+    node->Publish(server_, EnvelopeText(TEnvelopeKind::Reply, node->Id(), conn_, sent_++, line),
+                  [weak = node_, key = key_] {
+                    if (const auto node = weak.lock()) node->CloseRelayed(key);
+                  });
 }
 
 void TRelayMember::Drop() {

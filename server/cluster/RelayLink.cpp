@@ -95,7 +95,12 @@ void TRelayLink::Open(const std::string& server) {
 void TRelayLink::Send(TEnvelopeKind kind, std::string_view text) {
   const auto node = node_.lock();
   if (!node) return;
-  node->Publish(server_, EnvelopeText(kind, node->Id(), conn_, sent_++, text));
+  // A message nobody took (the owner's server was not listening just then)
+  // ends the relay: the client's rejoin starts it afresh.
+  node->Publish(server_, EnvelopeText(kind, node->Id(), conn_, sent_++, text),
+                [weak = weak_from_this()] {
+                  if (const auto self = weak.lock()) self->End(true);
+                });
 }
 
 void TRelayLink::Receive(const TEnvelope& e) {
