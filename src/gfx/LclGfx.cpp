@@ -538,6 +538,22 @@ QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string
   return img;
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect InkBox(const QImage& img) {
+  int top = -1, bottom = -1, left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    int l = 0, r = img.width() - 1;
+    while (l <= r && row[l] == 0) ++l;
+    if (l > r) continue;
+    while (row[r] == 0) --r;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, l), right = std::max(right, r);
+  }
+  return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 // A line of large text drawn on an image of its own, once per text, font
@@ -549,23 +565,51 @@ bool TLclGfx::TextImage(const std::string& text, int color, const TFontEntry& f,
   const int pad = f.font.pixelSize() / 4 + 2;  // glyphs reach past their advance
   const QSize size(t.width + 2 * pad, f.metrics.height() + 2 * pad);
   if (size.width() > kMaxImageSide || size.height() > kMaxImageSide) return false;
+  const QPoint corner = at - QPoint(pad, pad);
   const TTextKey key{text, f.font.pixelSize(), f.font.bold(), color & 0xFFFFFF};
   auto it = textImages_.find(key);
-  QImage fresh;
   if (it == textImages_.end()) {
-    fresh = LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text, ToColor(color));
-    const size_t bytes = static_cast<size_t>(fresh.sizeInBytes());
-    if (caching_) {
-      if (textImageBytes_ + bytes > kMaxTextImageBytes) {
-        textImages_.clear();
-        textImageBytes_ = 0;
-      }
-      textImageBytes_ += bytes;
-      it = textImages_.emplace(key, std::move(fresh)).first;
+    QImage line = LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text,
+                            ToColor(color));
+    if (!caching_) {
+      canvas_->drawImage(corner, line);
+      return true;
     }
+    it = KeepTextImage(key, std::move(line));
+  } else if (!it->second.cut) {
+    CutTextImage(it->second);
   }
-  canvas_->drawImage(at - QPoint(pad, pad), it != textImages_.end() ? it->second : fresh);
+  it->second.used = ++textDraws_;
+  if (!it->second.image.isNull()) canvas_->drawImage(corner + it->second.offset, it->second.image);
   return true;
+}
+
+// The least recently drawn lines make room for new ones, so the few sizes
+// of a pulsing title stay while those it grew through go.
+std::map<TLclGfx::TTextKey, TLclGfx::TTextImage>::iterator TLclGfx::KeepTextImage(
+    const TTextKey& key, QImage line) {
+  const size_t bytes = static_cast<size_t>(line.sizeInBytes());
+  while (!textImages_.empty() && textImageBytes_ + bytes > kMaxTextImageBytes) {
+    const auto oldest = std::min_element(
+        textImages_.begin(), textImages_.end(),
+        [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    textImageBytes_ -= static_cast<size_t>(oldest->second.image.sizeInBytes());
+    textImages_.erase(oldest);
+  }
+  textImageBytes_ += bytes;
+  return textImages_.emplace(key, TTextImage{std::move(line), QPoint(), false, 0}).first;
+}
+
+// A line drawn a second time is kept cut to its ink: the rest is
+// transparent, which draws nothing, and a large line's image is mostly that.
+// (The sizes a growing title passes through are drawn once and never cut.)
+void TLclGfx::CutTextImage(TTextImage& line) {
+  const QRect ink = InkBox(line.image);
+  textImageBytes_ -= static_cast<size_t>(line.image.sizeInBytes());
+  line.image = ink.isEmpty() ? QImage() : line.image.copy(ink);
+  line.offset = ink.topLeft();
+  line.cut = true;
+  textImageBytes_ += static_cast<size_t>(line.image.sizeInBytes());
 }
 
 // Measured in the device font that draws it, given back in logical pixels.

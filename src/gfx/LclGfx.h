@@ -215,8 +215,19 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
-  std::map<TTextKey, QImage> textImages_;
+  // A line's image, once cut to its ink (null when it has none) where that
+  // lies in the uncut image, and when the line was last drawn.
+  struct TTextImage {
+    QImage image;
+    QPoint offset;
+    bool cut = false;
+    uint64_t used = 0;
+  };
+  std::map<TTextKey, TTextImage>::iterator KeepTextImage(const TTextKey& key, QImage line);
+  void CutTextImage(TTextImage& line);
+  std::map<TTextKey, TTextImage> textImages_;
   size_t textImageBytes_ = 0;
+  uint64_t textDraws_ = 0;
   std::map<std::string, TLayerImage> layers_;
   int layerRenders_ = 0;
 };
