@@ -210,8 +210,8 @@ double FillMs(QSize device, double scale) {
   for (int i = 0; i < 21; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     gfx.FillRectAlpha(ColBackground, 0, 0, device.width() / scale, device.height() / scale, 0.5);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
   return ms[ms.size() / 2];

@@ -189,6 +189,13 @@ struct TCampLayout {
 };
 TCampLayout CampaignLayout(const TCribLayout& layout, TCampScreen screen);
 
+// A picture as one of the campaign screens shows it.
+struct TPicturePlace {
+  TCampScreen Screen = csStory;
+  TPicture Picture = pcCabin;
+  bool operator==(const TPicturePlace&) const = default;
+};
+
 // A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
 struct TChatLine {
   int Seat = 0;
@@ -446,6 +453,11 @@ class TCribController {
   void BuildCampaignRegions();
   // The story page shown: the queued one, or a bare cabin page outside the queue.
   TStoryPage CurrentPage() const;
+  // The pictures the campaign shows now or may show after the player's next
+  // steps, each once: the pages to come and where the story leads, the
+  // cabin's wolves and the shop, the pages after a campaign match, or from
+  // the menu the way in. The window scales them before they are needed.
+  std::vector<TPicturePlace> UpcomingPictures() const;
 
   // --- Narration ---
   void AddLog(const std::string& line);

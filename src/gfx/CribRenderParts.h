@@ -51,6 +51,7 @@ void DrawPerfectScene(TGfx& g, const TCribController& c, const TCribLayout& layo
 // The story page, the cabin or the shop, whichever the campaign shows.
 void DrawCampaign(TGfx& g, const TCribController& c, const TCribLayout& layout);
 // The picture at its own proportions, as large as fits in r, centred in r.
+TRectF PictureFit(int picture, const TRectF& r);
 void DrawPictureFit(TGfx& g, int picture, const TRectF& r);
 
 }  // namespace pegloft

@@ -154,8 +154,8 @@ int TLclGfx::DevicePen(double width) const {
   return RoundWithin(PenWidth(width) * scale_, 1, 10000);
 }
 
-int TLclGfx::DeviceSide(double side) const {
-  return RoundWithin(std::max(side, 8.0) * scale_, 8, kMaxImageSide);
+int TLclGfx::DeviceSide(double side, double scale) {
+  return RoundWithin(std::max(side, 8.0) * SaneScale(scale), 8, kMaxImageSide);
 }
 
 void TLclGfx::FillRect(int color, double x, double y, double w, double h) {
@@ -569,8 +569,8 @@ bool TLclGfx::TextImage(const std::string& text, int color, const TFontEntry& f,
   const TTextKey key{text, f.font.pixelSize(), f.font.bold(), color & 0xFFFFFF};
   auto it = textImages_.find(key);
   if (it == textImages_.end()) {
-    QImage line = LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text,
-                            ToColor(color));
+    QImage line =
+        LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text, ToColor(color));
     if (!caching_) {
       canvas_->drawImage(corner, line);
       return true;
@@ -669,11 +669,29 @@ const QImage* TLclGfx::ScaledPicture(int picture, int w, int h) {
     slot.source = LoadImage(root_ + QString::fromStdString(PictureResourceName(picture)));
     if (slot.source.isNull()) return nullptr;
   }
-  if (slot.scaled.isNull() || slot.scaled.size() != QSize(w, h)) {
-    slot.scaled = ResampleMitchell(slot.source, w, h);
+  auto& sizes = slot.scaled;
+  const auto kept = std::find_if(sizes.begin(), sizes.end(),
+                                 [&](const QImage& i) { return i.size() == QSize(w, h); });
+  if (kept != sizes.end()) {
+    sizes.splice(sizes.begin(), sizes, kept);
+  } else {
+    sizes.push_front(ResampleMitchell(slot.source, w, h));
     ++pictureScales_;
+    if (sizes.size() > PictureSizeSlots) sizes.pop_back();
   }
-  return &slot.scaled;
+  return &sizes.front();
+}
+
+void TLclGfx::PreparePicture(int picture, double w, double h, double scale) {
+  if (picture >= 0 && picture < PictureCount)
+    ScaledPicture(picture, DeviceSide(w, scale), DeviceSide(h, scale));
+}
+
+bool TLclGfx::PictureReady(int picture, double w, double h, double scale) const {
+  if (picture < 0 || picture >= PictureCount) return false;
+  const QSize size(DeviceSide(w, scale), DeviceSide(h, scale));
+  const auto& sizes = pictures_[picture].scaled;
+  return std::any_of(sizes.begin(), sizes.end(), [&](const QImage& i) { return i.size() == size; });
 }
 
 void TLclGfx::DrawPicture(int picture, double x, double y, double w, double h) {

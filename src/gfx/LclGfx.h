@@ -51,6 +51,9 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // Scaled card faces are kept for this many sizes at once (hand, played
   // cards, starter and one spare), dropping the least recently used size.
   static constexpr int CardSizeSlots = 4;
+  // Each picture is kept at this many sizes (a portrait screen shows one
+  // picture at another size than the next screen does).
+  static constexpr int PictureSizeSlots = 2;
 
   // resourceRoot is where the images are looked up; tests point it elsewhere
   // to see how missing images behave.
@@ -102,6 +105,13 @@ class TLclGfx final : public TGfx, public TLayerTarget {
              const TDraw& draw) override;
   void DrawLayer(const TGfxList& list, size_t at) override;
 
+  // Scales the picture now to the size DrawPicture at w x h logical pixels
+  // will need at this scale, so that its first draw only copies it: the
+  // window does this ahead of the screens that show it.
+  void PreparePicture(int picture, double w, double h, double scale);
+  // Whether the picture is kept at that size.
+  bool PictureReady(int picture, double w, double h, double scale) const;
+
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
   int PictureScaleCount() const { return pictureScales_; }
@@ -119,7 +129,7 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   };
   struct TPictureSlot {
     QImage source;
-    QImage scaled;
+    std::list<QImage> scaled;  // most recently used first
   };
   // Laid-out text and its width: the renderer measures and draws the same
   // few hundred strings every frame, and shaping is the slow part.
@@ -178,7 +188,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
   int DevicePen(double width) const;
   // An image side of at least 8 logical pixels, rounded to device pixels.
-  int DeviceSide(double side) const;
+  int DeviceSide(double side) const { return DeviceSide(side, scale_); }
+  static int DeviceSide(double side, double scale);
   TFontEntry& Font(bool bold, double size);
   const TTextEntry& Text(const std::string& text, TFontEntry& font);
   const QImage* ScaledCard(int card, int w, int h);
