@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainterPath>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
@@ -236,7 +237,9 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   };
   std::map<TTextKey, TTextImage>::iterator KeepTextImage(const TTextKey& key, QImage line);
   void CutTextImage(TTextImage& line);
+  const QPainterPath& KeptLinePath(const TTextKey& key, const QFont& font, QPoint origin);
   std::map<TTextKey, TTextImage> textImages_;
+  std::pair<TTextKey, QPainterPath> linePath_;  // the outlines last built, for which line
   size_t textImageBytes_ = 0;
   uint64_t textDraws_ = 0;
   std::map<std::string, TLayerImage> layers_;
