@@ -13,7 +13,7 @@
 
 #include "ai/CribAI.h"
 #include "campaign/CribCampaign.h"
-#include "gfx/CribGfx.h"
+#include "core/CribGeometry.h"
 #include "rules/Crib.h"
 #include "sound/CribSound.h"
 
