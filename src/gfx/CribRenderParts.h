@@ -43,8 +43,8 @@ void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout
 // Fixed pseudo-random value in 0..1 for n: the celebration's only randomness,
 // so the same clock always gives the same picture.
 double Hash01(int n);
-// The celebration: the veil over the table, then the scene over the veil.
-void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The celebration: the veil over the table (the table keeps it in its
+// layer), then the scene over the veil.
 void DrawPerfectVeil(TGfx& g, const TCribLayout& layout);
 void DrawPerfectScene(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
