@@ -103,7 +103,7 @@ struct TSurface {
     Controller.Start();
     Controller.ConfigSound = false;
     if (scene == scTable) {
-      if (!bench::DriveToPlay(Controller, 2)) std::fprintf(stderr, "no play phase reached\n");
+      if (!scene::DriveToPlay(Controller, 2)) std::fprintf(stderr, "no play phase reached\n");
       return;
     }
     // The opening, whatever an earlier surface saved; its fourth page is the
@@ -120,7 +120,7 @@ struct TSurface {
 };
 
 void BM_Paint(benchmark::State& state, TScene scene) {
-  bench::PrivateConfig();
+  scene::PrivateConfig();
   TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   s.Paint();  // scales the pictures and cards once, as the first paint on screen does
   const int scales = s.Gfx.PictureScaleCount();
@@ -244,7 +244,7 @@ void BM_FirstPaint(benchmark::State& state) {
   int scaledInPaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bench::PrivateConfig();
+    scene::PrivateConfig();
     auto w = std::make_unique<TfrmMain>();
     w->resize(1100, 760);
     w->show();
@@ -280,7 +280,7 @@ void BM_FirstPaintUnprepared(benchmark::State& state) {
   int scaledInPaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bench::PrivateConfig();
+    scene::PrivateConfig();
     TSurface s(scStory, 1100, 760);
     s.Controller.Campaign.Started = false;
     s.Controller.Mode = mdMenu;
@@ -331,7 +331,7 @@ void SaveScreenshots(const std::string& dir) {
   } scenes[] = {{scStory, "story"}, {scCabin, "cabin"}, {scShop, "shop"}};
   for (const auto& k : scenes) {
     for (const auto& size : {std::pair{1100, 760}, std::pair{600, 900}}) {
-      bench::PrivateConfig();
+      scene::PrivateConfig();
       TSurface s(k.Scene, size.first, size.second);
       s.Paint();
       const std::string path =
@@ -347,7 +347,7 @@ void SaveScreenshots(const std::string& dir) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pegloft::bench::PrivateConfig();
+  pegloft::scene::PrivateConfig();
   QApplication::setApplicationName(QStringLiteral("pegloft"));
   QApplication app(argc, argv);
   pegloft::ChoosePictures();

@@ -36,7 +36,7 @@ struct TSurface {
     Controller.Resize(w, h);
     Controller.Start();
     Controller.ConfigSound = false;
-    if (scene == scTable && !bench::DriveToPlay(Controller, 2)) {
+    if (scene == scTable && !scene::DriveToPlay(Controller, 2)) {
       std::fprintf(stderr, "could not reach the play phase\n");
     }
     if (scene == scDeal) {
@@ -65,7 +65,7 @@ void BM_WindowRepaint(benchmark::State& state, TScene scene) {
   w.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   w.show();
   w.Controller().ConfigSound = false;
-  if (scene == scTable) bench::DriveToPlay(w.Controller(), 2);
+  if (scene == scTable) scene::DriveToPlay(w.Controller(), 2);
   QApplication::processEvents();
   w.PaintBox().repaint();
   for (auto _ : state) w.PaintBox().repaint();
@@ -125,7 +125,7 @@ void SaveScreenshots(const std::string& dir) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pegloft::bench::PrivateConfig();
+  pegloft::scene::PrivateConfig();
   QApplication::setApplicationName(QStringLiteral("pegloft"));
   QApplication app(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
