@@ -491,8 +491,8 @@ void TLclGfx::DrawText(const std::string& text, int color, TTextAlign align, boo
 
 namespace {
 
-// A line of text filled as its glyphs' outlines, placed by the font's
-// advances from origin (on the baseline), on a transparent image of size.
+// A line of text as its glyphs' outlines, placed by the font's advances
+// from origin (on the baseline), to be filled on a transparent image.
 // Qt reads an outline from a font file shared by every size, and the
 // outline comes out up to 1/64 pixel apart depending on which size drew
 // last (seen with Qt 6.4): rendering the glyph at its own size first puts
@@ -515,11 +515,8 @@ void QuietSubpixelNotes() {
   (void)installed;
 }
 
-QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string& text,
-                 const QColor& color) {
+QPainterPath LinePath(const QFont& font, QPoint origin, const std::string& text) {
   QuietSubpixelNotes();
-  QImage img(size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
   const QRawFont raw = QRawFont::fromFont(font);
   const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUtf8(text));
   const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
@@ -530,6 +527,12 @@ QImage LineImage(const QFont& font, QPoint origin, QSize size, const std::string
     path.addPath(raw.pathForGlyph(glyphs[i]).translated(pen));
     pen += advances.value(i);
   }
+  return path;
+}
+
+QImage LineImage(const QPainterPath& path, QSize size, const QColor& color) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -569,19 +572,29 @@ bool TLclGfx::TextImage(const std::string& text, int color, const TFontEntry& f,
   const TTextKey key{text, f.font.pixelSize(), f.font.bold(), color & 0xFFFFFF};
   auto it = textImages_.find(key);
   if (it == textImages_.end()) {
-    QImage line =
-        LineImage(f.font, QPoint(pad, pad + f.metrics.ascent()), size, text, ToColor(color));
+    const QPoint baseline(pad, pad + f.metrics.ascent());
     if (!caching_) {
-      canvas_->drawImage(corner, line);
+      canvas_->drawImage(corner, LineImage(LinePath(f.font, baseline, text), size, ToColor(color)));
       return true;
     }
-    it = KeepTextImage(key, std::move(line));
+    it = KeepTextImage(key, LineImage(KeptLinePath(key, f.font, baseline), size, ToColor(color)));
   } else if (!it->second.cut) {
     CutTextImage(it->second);
   }
   it->second.used = ++textDraws_;
   if (!it->second.image.isNull()) canvas_->drawImage(corner + it->second.offset, it->second.image);
   return true;
+}
+
+// The outlines of a line drawn in two colours (the title's shadow and the
+// title) are the same: they are built once.
+const QPainterPath& TLclGfx::KeptLinePath(const TTextKey& key, const QFont& font, QPoint origin) {
+  auto& [which, path] = linePath_;
+  if (which.text != key.text || which.px != key.px || which.bold != key.bold) {
+    path = LinePath(font, origin, key.text);
+    which = key;
+  }
+  return path;
 }
 
 // The least recently drawn lines make room for new ones, so the few sizes
