@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,8 @@
 class QPainter;
 
 namespace pegloft {
+
+class TSubpixelNoteFilter;
 
 // Registers the embedded card faces, pictures and icon with Qt's resource
 // system (":/CARD_CLUBS_01", ":/PEGLOFT_ICO", ...). Idempotent; TLclGfx calls
@@ -240,6 +243,7 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   const QPainterPath& KeptLinePath(const TTextKey& key, const QFont& font, QPoint origin);
   std::map<TTextKey, TTextImage> textImages_;
   std::pair<TTextKey, QPainterPath> linePath_;  // the outlines last built, for which line
+  std::shared_ptr<TSubpixelNoteFilter> notes_;  // in place while large lines are drawn
   size_t textImageBytes_ = 0;
   uint64_t textDraws_ = 0;
   std::map<std::string, TLayerImage> layers_;

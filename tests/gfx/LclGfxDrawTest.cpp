@@ -257,6 +257,34 @@ TEST(LclGfxText, KeptLinesDrawAlikeWhileKeptAfterBeingDroppedAndInAnotherColour)
   EXPECT_EQ(kept.Done(), plain.Done());
 }
 
+// Qt notes for every glyph of a large line that the subpixel layout is
+// unknown. While a backend that drew one lives, that note alone is dropped;
+// every other message reaches the handler that was in place, and that
+// handler is back once the last such backend has gone.
+std::vector<std::string> GProbes;  // what the test's handler saw
+
+TEST(LclGfxText, TheSubpixelNoteIsDroppedWhileLargeLinesAreDrawn) {
+  const QtMessageHandler mine = [](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (m.startsWith(QLatin1String("probe"))) GProbes.push_back(m.toStdString());
+  };
+  const QtMessageHandler before = qInstallMessageHandler(mine);
+  {
+    TCanvas first, second;
+    first.gfx->DrawText("29", 0xFFFFFF, taLeft, true, 10, 60, 100);
+    second.gfx->DrawText("29", 0xFFFFFF, taLeft, true, 10, 60, 100);
+    qWarning("probe: the subpixel layout is unknown");
+    qWarning("probe: another warning");
+    qInfo("probe: information, subpixel layout is unknown");  // only the warning is dropped
+    first.gfx.reset();
+    qWarning("probe: the subpixel layout is unknown, one backend left");
+  }
+  qWarning("probe: the subpixel layout is unknown, none left");
+  EXPECT_EQ(GProbes, (std::vector<std::string>{
+                         "probe: another warning", "probe: information, subpixel layout is unknown",
+                         "probe: the subpixel layout is unknown, none left"}));
+  EXPECT_EQ(qInstallMessageHandler(before), mine);
+}
+
 TEST(LclGfxClip, ConfinesDrawingAndEachClipReplacesTheLast) {
   TCanvas cv(100, 100);
   cv.gfx->SetClip(0, 0, 20, 20);
