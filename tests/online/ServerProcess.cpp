@@ -26,24 +26,30 @@ constexpr auto StopWait = std::chrono::seconds(20);
 
 }  // namespace
 
-TServerProcess::TServerProcess(int computerDelayMs) {
+TServerProcess::TServerProcess(int computerDelayMs) : computerDelayMs_(computerDelayMs) {
   char tmpl[] = "/tmp/pegloft-online-server-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
+  Launch("127.0.0.1:0");
+}
+
+// Starts the program; its log is appended to, so the first start's port
+// and every start's lines stay readable.
+bool TServerProcess::Launch(const std::string& listen) {
   const std::string log = dir_ + "/server.log";
   const std::vector<std::string> args = {PEGLOFT_SERVER_BIN,
                                          "--listen",
-                                         "127.0.0.1:0",
+                                         listen,
                                          "--data",
                                          dir_ + "/data",
                                          "--computer-delay",
-                                         std::to_string(computerDelayMs)};
+                                         std::to_string(computerDelayMs_)};
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -51,39 +57,50 @@ TServerProcess::TServerProcess(int computerDelayMs) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  ++starts_;
   const std::regex first("listening on 127\\.0\\.0\\.1:([0-9]+)\n");
   const auto deadline = TSteady::now() + StartWait;
   while (TSteady::now() < deadline) {
-    std::smatch m;
     const std::string text = Log();
-    if (std::regex_search(text, m, first)) {
-      port_ = std::stoi(m[1]);
-      return;
+    const auto lines = std::sregex_iterator(text.begin(), text.end(), first);
+    if (std::distance(lines, std::sregex_iterator()) == starts_) {
+      port_ = std::stoi((*lines)[1]);
+      return true;
     }
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      return;
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return false;
 }
 
 TServerProcess::~TServerProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    const auto deadline = TSteady::now() + StopWait;
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (TSteady::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
+  Stop();
   std::error_code ignored;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
+
+int TServerProcess::Stop(bool kill) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, kill ? SIGKILL : SIGTERM);
+  const auto deadline = TSteady::now() + StopWait;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (TSteady::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool TServerProcess::Restart() { return pid_ <= 0 && port_ > 0 && Launch(Address()); }
 
 void TServerProcess::DropConnections() {
   if (pid_ > 0) kill(pid_, SIGUSR1);

@@ -22,12 +22,22 @@ class TServerProcess {
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   // SIGUSR1: the server cuts every game connection, keeping the rooms.
   void DropConnections();
+  // SIGTERM (or, with kill, SIGKILL) and the exit status: 0 for a clean
+  // stop, -1 for a killed or hung server.
+  int Stop(bool kill = false);
+  // Starts the program again on the same port and data folder; false when
+  // it does not say it listens in time.
+  bool Restart();
   std::string Log() const;
 
  private:
+  bool Launch(const std::string& listen);
+
+  int computerDelayMs_;
   std::string dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int starts_ = 0;
 };
 
 }  // namespace pegloft::test
