@@ -1,5 +1,6 @@
 // The Qt canvas backend: every TGfx operation on a QPainter, with the card
-// face and picture caches. Only this file and the window see the toolkit.
+// face, picture and text caches. Only the backend (LclGfx*) and the window
+// see the toolkit.
 #pragma once
 
 #include <QFont>
