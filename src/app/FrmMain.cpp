@@ -169,6 +169,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 const QImage& TfrmMain::Bitmap() const { return screen_->Image(); }
+int TfrmMain::PictureScaleCount() const { return screen_->Gfx().PictureScaleCount(); }
 
 // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
 // window at a scale of 2), so nothing is stretched on the way to the screen.
@@ -221,12 +222,35 @@ void TfrmMain::NetworkPoll() {
 
 void TfrmMain::ControllerChanged() {
   if (access_) access_->Update();
+  QueuePictures();
   if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
     lastFrame_ = NowMs();
     frameTimer_->start();
   }
   Refresh();
+}
+
+void TfrmMain::QueuePictures() {
+  const double scale = pbTable_->devicePixelRatio();
+  pictures_.clear();
+  for (const TPictureSize& p : UpcomingPictureSizes(*controller_)) {
+    if (!screen_->Gfx().PictureReady(p.Picture, p.W, p.H, scale)) pictures_.push_back(p);
+  }
+  if (pictures_.empty() || picturePending_) return;
+  picturePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
+}
+
+void TfrmMain::PrepareNextPicture() {
+  picturePending_ = false;
+  if (pictures_.empty() || !screen_) return;
+  const TPictureSize p = pictures_.front();
+  pictures_.erase(pictures_.begin());
+  screen_->Gfx().PreparePicture(p.Picture, p.W, p.H, pbTable_->devicePixelRatio());
+  if (pictures_.empty()) return;
+  picturePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
 }
 
 void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& defaultText) {

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "gfx/CribRender.h"
 
 class QTimer;
 
@@ -60,6 +63,10 @@ class TfrmMain final : public QWidget {
   std::int64_t TickCount() const { return ticks_; }
   // What screen readers are shown; null once the window is being destroyed.
   TAccessView* Access() const { return access_.get(); }
+  // Campaign pictures still to be scaled ahead of the screens that show them,
+  // and pictures scaled so far, ahead or while painting.
+  size_t PicturesToPrepare() const { return pictures_.size(); }
+  int PictureScaleCount() const;
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
 
@@ -80,6 +87,11 @@ class TfrmMain final : public QWidget {
   void FrameTick();
   void NetworkPoll();
   void ControllerChanged();
+  // Notes which pictures the campaign may show next and are not yet at their
+  // size, and scales them one per turn of the event loop: a portrait takes
+  // longer than a frame to scale, and no paint should wait for one.
+  void QueuePictures();
+  void PrepareNextPicture();
   void AskText(int tag, const std::string& prompt, const std::string& defaultText);
   void ShowPendingQuestion();
 
@@ -94,6 +106,8 @@ class TfrmMain final : public QWidget {
   std::string pendingPrompt_;
   std::string pendingDefault_;
   bool questionQueued_ = false;
+  std::vector<TPictureSize> pictures_;
+  bool picturePending_ = false;
   std::int64_t paints_ = 0;
   std::int64_t ticks_ = 0;
   QRegion lastRepaint_;

@@ -13,7 +13,7 @@
 
 #include "ai/CribAI.h"
 #include "campaign/CribCampaign.h"
-#include "gfx/CribGfx.h"
+#include "core/CribGeometry.h"
 #include "rules/Crib.h"
 #include "sound/CribSound.h"
 
@@ -190,6 +190,13 @@ struct TCampLayout {
   double StoreRowHeight = 0;
 };
 TCampLayout CampaignLayout(const TCribLayout& layout, TCampScreen screen);
+
+// A picture as one of the campaign screens shows it.
+struct TPicturePlace {
+  TCampScreen Screen = csStory;
+  TPicture Picture = pcCabin;
+  bool operator==(const TPicturePlace&) const = default;
+};
 
 // A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
 struct TChatLine {
@@ -449,6 +456,11 @@ class TCribController {
   void BuildCampaignRegions();
   // The story page shown: the queued one, or a bare cabin page outside the queue.
   TStoryPage CurrentPage() const;
+  // The pictures the campaign shows now or may show after the player's next
+  // steps, each once: the pages to come and where the story leads, the
+  // cabin's wolves and the shop, the pages after a campaign match, or from
+  // the menu the way in. The window scales them before they are needed.
+  std::vector<TPicturePlace> UpcomingPictures() const;
 
   // --- Narration ---
   void AddLog(const std::string& line);

@@ -51,6 +51,15 @@ void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& 
 // The seat whose hand the table shows as the player's.
 int OwnSeat(const TCribController& c);
 
+// A campaign picture at the size its screen draws it, in logical pixels.
+struct TPictureSize {
+  int Picture = 0;
+  double W = 0, H = 0;
+};
+// The pictures the campaign may show next (TCribController::UpcomingPictures)
+// at the sizes the current layout draws them.
+std::vector<TPictureSize> UpcomingPictureSizes(const TCribController& c);
+
 // Screens and table parts, each drawn from the layout copied at paint start.
 void DrawMenu(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout);
