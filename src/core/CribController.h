@@ -130,9 +130,11 @@ enum TAction : int {
   acCampContinue = 97,
   acCampHint = 98,
   acCampMenu = 99,
-  acPerfectDone = 100
+  acPerfectDone = 100,
+  acMenuSkillExpert = 101,
+  acCfgSkillExpert = 102
 };
-constexpr int ActionCount = 101;
+constexpr int ActionCount = 103;
 
 enum TRegionKind { rkButton = 0, rkToggle = 1, rkChoice = 2, rkCard = 3 };
 
@@ -296,7 +298,7 @@ class TCribController {
   int ClaimValue = 0;
   int ClaimKey = 0;
   int ConfigTarget = 121;
-  int ConfigSkill = 1;
+  int ConfigSkill = 1;  // the TSkill number: 0 easy, 1 normal, 6 (skExpert) the Expert
   bool GameInProgress = false;
   bool ResumeLocal = false;
   int Sel1 = -1;
@@ -376,7 +378,8 @@ class TCribController {
   void ResumeLocalMatch();
   // Gives the menu back its own skill after a campaign match borrowed it.
   void RestoreSkill();
-  // The menu's own skill (0 easy, 1 normal), even while a campaign match borrows ConfigSkill.
+  // The menu's own skill (0 easy, 1 normal, 6 expert), even while a campaign match borrows
+  // ConfigSkill.
   int MenuSkill() const;
 
   // --- Layout and regions ---
@@ -460,6 +463,14 @@ class TCribController {
   // Learning mode: the best discard, worked out exactly, after the local
   // player's own (held: that seat's cards before it).
   void NarrateDiscardAdvice(int seat, const std::array<int, 6>& held, const TCribMove& move);
+
+  // --- Learning mode's chances (CribChances.cpp) ---
+  // The side's chance of winning as the game stands, 0..1; -1 where there is
+  // no table (three or four players, a target without one).
+  double WinChanceOf(int side) const;
+  // What the board shows beside a side's score in learning mode ("63 %"), or
+  // nothing.
+  std::string ChanceText(int side) const;
   std::string DealBannerText() const;
   std::string WinnerText() const;
   std::string SkunkText() const;
