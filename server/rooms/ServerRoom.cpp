@@ -350,13 +350,16 @@ TRoomSummary TRoom::Summary() const {
   return s;
 }
 
-bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace) {
+bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace,
+                             std::chrono::milliseconds unstartedGrace) {
   std::lock_guard lock(mutex_);
   if (closed_) return true;
   if (!spectators_.empty()) return false;
+  // A room whose game never started holds nothing worth a long wait.
+  const auto wait = status_ == rsLobby ? unstartedGrace : grace;
   for (const TSeat& seat : seats_) {
     if (seat.Kind != sePerson) continue;
-    if (seat.Member || now - seat.AwaySince < grace) return false;
+    if (seat.Member || now - seat.AwaySince < wait) return false;
   }
   closed_ = true;
   if (timer_) timer_->Cancel();
@@ -425,7 +428,7 @@ bool TRoom::ApplyAndRelay(int seat, const TCribMove& move) {
   if (!game_.ApplyMove(seat, move)) return false;
   history_.push_back(MakeLine(MoveRecordLine(TMoveRecord{seq_, seat, move, game_.StateHash()})));
   ++seq_;
-  Write(*history_.back());
+  Write(history_.back());
   Broadcast(history_.back());
   if (game_.IsOver()) {
     status_ = rsOver;
