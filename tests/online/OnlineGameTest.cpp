@@ -237,6 +237,8 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
     return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho;
   }));
   const std::string record = ann.C->Game->RecordText();
+  const std::vector<std::string> told(ann.C->Log.begin(), ann.C->Log.begin() + ann.C->LogCount);
+  const long long heard = ann.C->LogSerial;
   Server.DropConnections();
   const auto sentJoin = [](const TPlayer& p, const std::string& line) {
     return std::find(p.Sent.begin(), p.Sent.end(), line) != p.Sent.end();
@@ -246,7 +248,11 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
            sentJoin(bob, "join " + code + " " + bobToken) && ann.Settled() && bob.Settled();
   })) << Server.Log();
   EXPECT_EQ(ann.C->Game->RecordText(), record);
-  EXPECT_EQ(ann.C->LogCount, 0) << "the replayed history is not told again";
+  // The story of the game is rebuilt from the history, line for line, and
+  // none of it is news again.
+  EXPECT_EQ(std::vector<std::string>(ann.C->Log.begin(), ann.C->Log.begin() + ann.C->LogCount),
+            told);
+  EXPECT_EQ(ann.C->LogSerial, heard);
   EXPECT_TRUE(ann.C->Notice.empty());
   EXPECT_EQ(ann.C->Client->SeatToken, annToken);
   EXPECT_NE(ann.OnlineIni().find("token=" + annToken), std::string::npos);
