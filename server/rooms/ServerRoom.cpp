@@ -235,11 +235,12 @@ void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
   const int current = SeatOf(member);
   if (current < 0 && SpectatorOf(member) < 0) return;
   if (status_ == rsPlaying) return SendError(member, "Seats change only between games.");
+  // Players count seats from 1, as the game's screens show them.
   if (seat < 0 || seat >= config_.Players) {
-    return SendError(member, "This game has no seat " + Num(seat) + ".");
+    return SendError(member, "This game has no seat " + Num(seat + 1) + ".");
   }
   if (seat == current) return;
-  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat) + " is taken.");
+  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat + 1) + " is taken.");
   if (current >= 0) {
     seats_[seat] = std::move(seats_[current]);
     seats_[current] = TSeat{};
@@ -274,7 +275,7 @@ void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
     if (check.Bad) return SendError(member, check.Text);
   for (int s = config.Players; s < 4; ++s) {
     if (IsPerson(s)) {
-      return SendError(member, "Seat " + Num(s) + " is taken: that player must move first.");
+      return SendError(member, "Seat " + Num(s + 1) + " is taken: that player must move first.");
     }
   }
   config_ = config;

@@ -61,7 +61,7 @@ void TCribController::PlaceMessage() {
   const double mx = (Layout.Portrait ? 0.05 : 0.08) * PaintW;
   const double right = PaintW - mx;
   const double h = 3 * MessageLineStep + 8;
-  const double minW = std::min(0.4 * PaintW, 320.0);
+  const double minW = 0.45 * PaintW;  // room for a sentence a line
   const double below = std::max(0.1 * PaintH + 18, 0.12 * PaintH + 10);  // the headings
   std::vector<double> tops = {below};
   std::vector<double> lefts = {mx};

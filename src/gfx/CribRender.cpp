@@ -203,6 +203,7 @@ double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double
 std::string FitText(TGfx& g, const std::string& text, bool bold, double size, double maxWidth) {
   if (g.TextWidth(text, bold, size) <= maxWidth) return text;
   static const std::string Ellipsis = "\xE2\x80\xA6";
+  if (g.TextWidth(Ellipsis, bold, size) > maxWidth) return "";  // not even that
   // The longest prefix that fits with the ellipsis, found by halving; the
   // cut never splits a UTF-8 character.
   const auto start = [&](size_t n) {
