@@ -576,7 +576,8 @@ class TCribController {
   void EndGameNotice(const std::string& text);
   // Step 12 of ProcessNetwork: complaints for a moment, the end of a game for good.
   void UpdateNotices();
-  // The clocks of the notices: a complaint's end, the away clocks.
+  // The clocks of the notices: a complaint's end, the away clocks, the
+  // server's silence.
   void TickNotices(int ms);
   void EndComplaint();
   // A computer's name at the online table, the same in every window.

@@ -70,10 +70,11 @@ void TCribController::OnClientChange() {
 
 void TCribController::PollNetwork(int ms) {
   if (!Client) return;
+  // The time passed before whatever this poll brings: a line that comes
+  // now has been neither silent nor shown for it.
+  TickNotices(ms);
   Client->PollLink();
   Client->TickRejoin(ms);
-  Client->TickSilence(ms);
-  TickNotices(ms);
 }
 
 bool TCribController::IsOnline() const {
@@ -230,7 +231,7 @@ void TCribController::CatchUp() {
   // deals come back as news with the next live move.
   LastEventNo = NetGame->EventNo;
   LastHandNo = NetGame->HandNo;
-  Notice.clear();
+  if (!NoticeFinal) Notice.clear();
   BuildRegions();
   Changed();
 }

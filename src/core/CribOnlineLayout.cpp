@@ -114,8 +114,13 @@ void TCribController::BuildConnectRegions() {
     AddRegion(acNone, -1, RectF(x, y, w, h), "No open rooms right now", rkChoice, false, false);
     return;
   }
+  // Only rooms that fit on the screen are listed (a button past its edge
+  // cannot be clicked); where nothing stands beside the column, the
+  // message band keeps its place below them.
+  const bool besides = PaintW - (x + w) - LeftMargin(0.08) >= 0.45 * PaintW;
+  const double bottom = PaintH - (besides ? 0 : 3 * MessageLineStep + 16);
   const int n = std::min<int>(8, static_cast<int>(Client->Rooms.size()));
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < n && y + h <= bottom; ++k) {
     const TRoomInfo& r = Client->Rooms[k];
     AddRegion(static_cast<TAction>(acRoom0 + k), -1, RectF(x, y, w, h),
               r.Code + " (" + std::to_string(r.Seated) + "/" + std::to_string(r.Size) + ")",

@@ -67,6 +67,7 @@ void TCribController::EndComplaint() {
 
 void TCribController::TickNotices(int ms) {
   const std::string shown = PresenceText() + "\n" + OnlineMessage();
+  if (Client) Client->TickSilence(ms);
   for (int seat = 0; seat < 4; ++seat) {
     const bool away = Client && Client->LobbySeatKind(seat) == '~';
     AwayMs[seat] = away ? AwayMs[seat] + ms : 0;
