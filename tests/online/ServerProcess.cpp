@@ -26,18 +26,26 @@ constexpr auto StopWait = std::chrono::seconds(20);
 
 }  // namespace
 
-TServerProcess::TServerProcess(int computerDelayMs) {
+TServerProcess::TServerProcess(int computerDelayMs) : computerDelayMs_(computerDelayMs) {
   char tmpl[] = "/tmp/pegloft-online-server-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
+  Launch(0);
+}
+
+void TServerProcess::Launch(int port) {
+  ++runs_;
+  // Each run starts a fresh log and a data folder of its own.
   const std::string log = dir_ + "/server.log";
+  std::error_code ignored;
+  std::filesystem::remove(log, ignored);
   const std::vector<std::string> args = {PEGLOFT_SERVER_BIN,
                                          "--listen",
-                                         "127.0.0.1:0",
+                                         "127.0.0.1:" + std::to_string(port),
                                          "--data",
-                                         dir_ + "/data",
+                                         dir_ + "/data" + std::to_string(runs_),
                                          "--computer-delay",
-                                         std::to_string(computerDelayMs)};
+                                         std::to_string(computerDelayMs_)};
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -51,6 +59,7 @@ TServerProcess::TServerProcess(int computerDelayMs) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  port_ = 0;
   const std::regex first("listening on 127\\.0\\.0\\.1:([0-9]+)\n");
   const auto deadline = TSteady::now() + StartWait;
   while (TSteady::now() < deadline) {
@@ -68,21 +77,39 @@ TServerProcess::TServerProcess(int computerDelayMs) {
   }
 }
 
-TServerProcess::~TServerProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    const auto deadline = TSteady::now() + StopWait;
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (TSteady::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+void TServerProcess::Stop(int signal) {
+  if (pid_ <= 0) return;
+  kill(pid_, signal);
+  const auto deadline = TSteady::now() + StopWait;
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (TSteady::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      break;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  pid_ = -1;
+}
+
+TServerProcess::~TServerProcess() {
+  Stop(SIGTERM);
   std::error_code ignored;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+bool TServerProcess::Restart() {
+  const int port = port_;
+  Stop(SIGKILL);
+  // The old socket may linger a moment before the port is free again.
+  const auto deadline = TSteady::now() + StartWait;
+  do {
+    Launch(port);
+    if (port_ == port) return true;
+    Stop(SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  } while (TSteady::now() < deadline);
+  return false;
 }
 
 void TServerProcess::DropConnections() {
