@@ -22,13 +22,6 @@ constexpr const char* CheatPhrase = "marblesandpigeon";
 constexpr int CheatCoins = 900;
 constexpr size_t MaxCheatBuffer = 16;
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 }  // namespace
 
 TCribController::TCribController()

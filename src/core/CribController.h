@@ -568,9 +568,9 @@ class TCribController {
   // The line the online screens show: the offer, an error, a game that
   // cannot go on, or a server gone quiet.
   std::string OnlineMessage() const;
-  // The table's second line under a notice: a server gone quiet, or seated
-  // people whose connection is gone, with how long.
-  std::string PresenceText() const;
+  // What the table says when there is no notice: a server gone quiet, or
+  // seated people whose connection is gone, with how long (withClock).
+  std::string PresenceText(bool withClock = true) const;
   // The game cannot go on (lost, out of step, replaced): the table says so
   // and offers Leave.
   void EndGameNotice(const std::string& text);

@@ -253,6 +253,7 @@ void TCribController::Resync() {
   AwaitingEcho = false;
   if (ResyncCount > MaxResyncs) {
     EndGameNotice(OutOfStep);
+    if (Mode == mdMenu) StatusText = OutOfStep;  // told wherever the player is
     return;
   }
   if (!NoticeFinal) Notice = CatchingUp;

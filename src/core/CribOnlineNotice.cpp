@@ -86,7 +86,7 @@ void TCribController::TickNotices(int ms) {
   }
 }
 
-std::string TCribController::PresenceText() const {
+std::string TCribController::PresenceText(bool withClock) const {
   if (!OnlineGame || !Client || NoticeFinal) return "";
   if (Client->ServerSilent()) return ServerQuiet;
   std::vector<std::string> names;
@@ -98,7 +98,8 @@ std::string TCribController::PresenceText() const {
   }
   if (names.empty()) return "";
   return JoinNames(names) + (names.size() == 1 ? " has" : " have") +
-         " left the table; waiting for them to come back (away " + Clock(longest) + ").";
+         " left the table; waiting for them to come back" +
+         (withClock ? " (away " + Clock(longest) + ")." : ".");
 }
 
 std::string TCribController::OnlineMessage() const {

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* OnlineFile = "online.ini";
 
 // What the server hands out: a code of letters and digits, a token of
-// printable characters. Anything else in the file was not written by us.
+// printable ASCII. Anything else in the file was not written by us.
 bool PlausibleCode(const std::string& s) {
   if (s.empty() || s.size() > MaxCodeBytes) return false;
   for (const char c : s) {
@@ -31,13 +31,6 @@ bool PlausibleToken(const std::string& s) {
     if (c <= ' ' || c == 0x7f) return false;
   }
   return true;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 }  // namespace

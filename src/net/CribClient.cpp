@@ -17,14 +17,14 @@ std::string Trimmed(std::string_view s) {
   return std::string(s);
 }
 
-std::string Upper(std::string s) {
+}  // namespace
+
+std::string UpperAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
 }
-
-}  // namespace
 
 // Never ending inside a character: the server drops a broken sequence,
 // which would cost the letter before the cut.
@@ -204,7 +204,7 @@ void TCribClient::BeginRejoin() {
 
 // --- Commands ---
 
-void TCribClient::Join(const std::string& code) { Send("join " + Upper(Trimmed(code))); }
+void TCribClient::Join(const std::string& code) { Send("join " + UpperAscii(Trimmed(code))); }
 
 void TCribClient::ListRooms() {
   RoomsReceived = 0;

@@ -86,6 +86,8 @@ bool WordsToMove(const std::vector<std::string_view>& words, TCribMove& move);
 std::vector<std::string_view> SplitWords(std::string_view line);
 // A strict 32-bit decimal ("-" allowed); def when the text is anything else.
 int WordToInt(std::string_view word, int def);
+// Room codes are case-blind: they travel in capitals.
+std::string UpperAscii(std::string s);
 // At most max bytes of s, never ending inside a UTF-8 character.
 std::string Utf8Cut(std::string_view s, size_t max);
 

@@ -448,6 +448,7 @@ TEST_F(OnlineTest, AfterTheResultTheHostStartsARematchInTheSameRoom) {
   const TRegion* waiting = FindCaption("Waiting for the host to start a rematch");
   ASSERT_NE(waiting, nullptr);
   EXPECT_FALSE(waiting->Enabled);
+  EXPECT_EQ(RegionName(*C, *waiting), waiting->Caption) << "read as what it says";
   EXPECT_EQ(C->Client->RoomCode, "QX7P") << "game after game without a new code";
 }
 
