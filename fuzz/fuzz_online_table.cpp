@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "NullLink.h"
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
 #include "net/CribClient.h"
@@ -26,17 +27,8 @@ namespace {
 
 using namespace pegloft;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// Opens at once; whatever is sent is forgotten.
-class TNullLink : public TNetLink {
- public:
-  void Open(const std::string&, int, const std::string&, bool) override { LinkState = lsOpen; }
-  void SendLine(const std::string&) override {}
-  void Close() override { LinkState = lsClosed; }
-};
+using fuzz::Check;
+using fuzz::TNullLink;
 
 // Draws nothing, measures text at half its size a byte.
 class TNullGfx : public TGfx {

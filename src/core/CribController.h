@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ai/CribAI.h"
 #include "campaign/CribCampaign.h"
@@ -606,10 +607,20 @@ class TCribController {
   void BuildOnlineRegions();
   void BuildConnectRegions();
   void BuildRejoinRegions();
+  struct TColumnButton {
+    TAction Action;
+    std::string Caption;
+    bool Enabled;
+  };
+  // The online screens' column of buttons from its top; the y below it.
+  double AddButtonColumn(const std::vector<TColumnButton>& buttons);
   // Puts MessageRect in the first band below the headings that no region covers.
   void PlaceMessage();
-  // Parses ServerText; on failure the client shows why and it is false.
-  bool ServerTarget(std::string& host, int& port, std::string& path, bool& secure);
+  // A fresh connection to ServerText, opened by `open` with its parts; a
+  // text that names no server is told on the connect screen instead.
+  using TOpenWith =
+      std::function<void(const std::string& host, int port, const std::string& path, bool secure)>;
+  void OpenConnection(const TOpenWith& open);
   void AddResultButtons(double f);
   void BuildRoomRegions();
   void BuildRoomSettings(double& y);

@@ -1,14 +1,13 @@
 // The online flow: the client and its connection commands, the mirrored game
 // on NetGame (every move, ours included, comes back from the server in
 // sequence and is checked against the server's state value), recovery by
-// rejoining the room, the rejoin file and leaving. Without a link factory no
-// client exists and every online command does nothing.
+// rejoining the room, and leaving. Without a link factory no client exists
+// and every online command does nothing.
 #include <algorithm>
 #include <cmath>
 
 #include "core/CribController.h"
 #include "net/CribClient.h"
-#include "storage/TextIni.h"
 
 namespace pegloft {
 
@@ -30,14 +29,7 @@ bool TCribController::EnsureClient() {
   return true;
 }
 
-bool TCribController::ServerTarget(std::string& host, int& port, std::string& path, bool& secure) {
-  if (ParseServerAddress(ServerText, host, port, path, secure)) return true;
-  Client->ErrorMessage =
-      "Type the server as host:port (the server's address, then a colon and its port).";
-  return false;
-}
-
-void TCribController::OnlineCommand(const std::string& firstLine) {
+void TCribController::OpenConnection(const TOpenWith& open) {
   if (!EnsureClient()) return;
   SaveSettings();
   ResyncCount = 0;
@@ -46,10 +38,20 @@ void TCribController::OnlineCommand(const std::string& firstLine) {
   std::string host, path;
   int port = 0;
   bool secure = false;
-  if (ServerTarget(host, port, path, secure))
-    Client->Connect(host, port, path, secure, SanitizeName(PlayerName), firstLine);
+  if (ParseServerAddress(ServerText, host, port, path, secure)) {
+    open(host, port, path, secure);
+  } else {
+    Client->ErrorMessage =
+        "Type the server as host:port (the server's address, then a colon and its port).";
+  }
   BuildRegions();
   Changed();
+}
+
+void TCribController::OnlineCommand(const std::string& firstLine) {
+  OpenConnection([&](const std::string& host, int port, const std::string& path, bool secure) {
+    Client->Connect(host, port, path, secure, SanitizeName(PlayerName), firstLine);
+  });
 }
 
 void TCribController::OnClientChange() {

@@ -39,19 +39,21 @@ void TCribController::BuildOnlineRegions() {
 // The seat an earlier run left open: take it back, or let it go. The server
 // it was on can be changed first.
 void TCribController::BuildRejoinRegions() {
+  AddButtonColumn({{acRejoin, "Rejoin", true},
+                   {acForgetRejoin, "Forget it", true},
+                   {acServer, "Server: " + ServerText, true}});
+}
+
+double TCribController::AddButtonColumn(const std::vector<TColumnButton>& buttons) {
   const double x = LeftMargin(0.08);
   const double w = ColumnWidth(1, 0.3);
   const double h = PaintH * 0.07;
   double y = PaintH * 0.15;
-  const struct {
-    TAction Action;
-    std::string Caption;
-  } items[] = {
-      {acRejoin, "Rejoin"}, {acForgetRejoin, "Forget it"}, {acServer, "Server: " + ServerText}};
-  for (const auto& item : items) {
-    AddRegion(item.Action, -1, RectF(x, y, w, h), item.Caption, rkButton, false, true);
+  for (const TColumnButton& b : buttons) {
+    AddRegion(b.Action, -1, RectF(x, y, w, h), b.Caption, rkButton, false, b.Enabled);
     y += h + 10;
   }
+  return y;
 }
 
 // The message band: below the title and "Connecting...", in the first
@@ -95,19 +97,13 @@ void TCribController::BuildConnectRegions() {
   const double x = LeftMargin(0.08);
   const double w = ColumnWidth(1, 0.3);
   const double h = PaintH * 0.07;
-  double y = PaintH * 0.15;
-  const struct {
-    TAction Action;
-    std::string Caption;
-    bool Enabled;
-  } items[] = {{acName, "Name: " + PlayerName, true},  {acServer, "Server: " + ServerText, true},
-               {acCreate, "Create a room", !IsBusy()}, {acJoin, "Join by code...", true},
-               {acQuick, "Quick connect", true},       {acListRooms, "List open rooms", true},
-               {acWatch, "Watch by code...", true}};
-  for (const auto& item : items) {
-    AddRegion(item.Action, -1, RectF(x, y, w, h), item.Caption, rkButton, false, item.Enabled);
-    y += h + 10;
-  }
+  double y = AddButtonColumn({{acName, "Name: " + PlayerName, true},
+                              {acServer, "Server: " + ServerText, true},
+                              {acCreate, "Create a room", !IsBusy()},
+                              {acJoin, "Join by code...", true},
+                              {acQuick, "Quick connect", true},
+                              {acListRooms, "List open rooms", true},
+                              {acWatch, "Watch by code...", true}});
   if (OnlineScreen != osLobby || !Client || !Client->RoomsComplete) return;
   y += 10;  // 20 pixels below the column
   if (Client->Rooms.empty()) {

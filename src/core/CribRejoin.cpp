@@ -75,19 +75,10 @@ bool TCribController::HasRejoinOffer() const {
 }
 
 void TCribController::RejoinRoom(const std::string& code, const std::string& token) {
-  if (!EnsureClient()) return;
-  SaveSettings();
-  ResyncCount = 0;
-  NoticeFinal = false;
-  PerfectConnection = false;
-  OnlineScreen = osConnect;
-  std::string host, path;
-  int port = 0;
-  bool secure = false;
-  if (ServerTarget(host, port, path, secure))
+  OnlineScreen = osConnect;  // where a refusal is told
+  OpenConnection([&](const std::string& host, int port, const std::string& path, bool secure) {
     Client->Rejoin(host, port, path, secure, SanitizeName(PlayerName), code, token);
-  BuildRegions();
-  Changed();
+  });
 }
 
 void TCribController::ForgetRejoin() {

@@ -92,6 +92,10 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
       << Server.Log();
   const std::string code = C().Client->RoomCode;
   ASSERT_FALSE(code.empty());
+  // Waiting in the room, the window polls by the controller's clocks (lines
+  // wake it sooner), not on a fixed beat.
+  EXPECT_TRUE(w->NetworkTimerActive());
+  EXPECT_EQ(w->NetworkTimerInterval(), IdlePollMs);
   EXPECT_TRUE(C().Client->IsHost);
   EXPECT_NE(Region("Start the game"), nullptr);
   EXPECT_NE(Region("Seat 1: " + C().PlayerName), nullptr);

@@ -60,6 +60,16 @@ class OnlineTest : public ControllerTest {
     Server("lobby 2 0 0 1 0 0 lobby +Player +Bob # # 0");
   }
 
+  // Watch room QX7P from the menu.
+  void EnterAsWatcher() {
+    ClickCaption("Play online");
+    ClickCaption("Watch by code...");
+    C->AnswerText(5, "QX7P");
+    Accept();
+    Server("ok");
+    Server("room QX7P -1 0 -");
+  }
+
   // The server deals and relays; Ref is its own engine.
   void StartGame(int seed, int players = 2) {
     Ref.NewGame(players, false, 121, seed);

@@ -121,12 +121,7 @@ TEST_F(OnlineNoticeTest, ComputersAreNamedByTheirSeats) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Seats);
     if (k.Mine < 0) {
-      ClickCaption("Play online");
-      ClickCaption("Watch by code...");
-      C->AnswerText(5, "QX7P");
-      Accept();
-      Server("ok");
-      Server("room QX7P -1 0 -");
+      EnterAsWatcher();
     } else {
       EnterRoom(k.Mine);
     }

@@ -538,12 +538,7 @@ TEST_F(OnlineTest, HostileLinesFoundByFuzzingChangeNothingOrResync) {
 // "Annabel Lee-Smither". The player still knows it for their own.
 TEST_F(OnlineTest, ANameIsKnownAsTheServerCutsIt) {
   C->AnswerText(1, "Annabel Lee-Smithers");
-  ClickCaption("Play online");
-  ClickCaption("Watch by code...");
-  C->AnswerText(5, "QX7P");
-  Accept();
-  Server("ok");
-  Server("room QX7P -1 0 -");
+  EnterAsWatcher();
   Server("lobby 2 0 0 1 0 0 playing +Bob _ # # 1");
   StartGame(77);
   ClickCaption("Chat");
