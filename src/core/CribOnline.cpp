@@ -107,7 +107,10 @@ void TCribController::ProcessNetwork() {
   if (c.TakeStartFault()) Resync();
   std::string refused;
   if (c.TakeRejoinRefused(refused)) RejoinRefused(refused);
-  if (c.ClientPhase == cpInRoom && !c.SeatToken.empty() && c.SeatToken != SavedToken)
+  // A new seat is written down; a seat taken back from an earlier run is
+  // offered no more.
+  if (c.ClientPhase == cpInRoom && !c.SeatToken.empty() &&
+      (c.SeatToken != SavedToken || !RejoinCode.empty()))
     SaveOnlineState();
   if (c.RejectCount != LastRejectCount) {
     LastRejectCount = c.RejectCount;

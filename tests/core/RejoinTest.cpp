@@ -35,7 +35,9 @@ TEST_F(RejoinTest, ARestartedGameOffersItsSeatAndTakesItBack) {
   EXPECT_EQ(C->MySeat, 1);
   EXPECT_EQ(C->SeatName(0), "Ann");
   EXPECT_NE(OnlineIni().find("token=MixedTok"), std::string::npos);
-  // Back on the menu nothing is offered any more: the seat is taken.
+  // The seat is taken: nothing is offered any more, even offline.
+  EXPECT_TRUE(C->RejoinCode.empty());
+  C->Client->Disconnect();
   EXPECT_FALSE(C->HasRejoinOffer());
 }
 
