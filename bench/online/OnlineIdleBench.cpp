@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   Wait(500);
   const TIdle room = Measure(seconds);
 
-  std::printf("the window's thread idle for %d s each (load %s): wake-ups/s, CPU ms/s\n",
-              seconds, [] {
+  std::printf("the window's thread idle for %d s each (load %s): wake-ups/s, CPU ms/s\n", seconds,
+              [] {
                 static std::string load;
                 std::ifstream("/proc/loadavg") >> load;
                 return load.c_str();
