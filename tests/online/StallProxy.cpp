@@ -142,6 +142,7 @@ void TStallProxy::Run() {
     }
     if (poll(fds.data(), fds.size(), 200) < 0) return;
     if (fds[0].revents) return;
+    const size_t polled = pairs.size();  // a pair accepted now waits for the next poll
     if (fds[1].revents & POLLIN) {
       auto p = std::make_unique<TPair>();
       p->Client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -149,7 +150,7 @@ void TStallProxy::Run() {
       if (p->Client >= 0 && p->Server >= 0) pairs.push_back(std::move(p));
     }
     std::vector<bool> gone(pairs.size(), false);
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    for (size_t i = 0; i < polled; ++i) {
       TPair& p = *pairs[i];
       const short up = fds[2 + 2 * i].revents, down = fds[3 + 2 * i].revents;
       if (up) {
