@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libsqlite3-dev
+  libhiredis-dev libpq-dev redis-server postgresql haproxy
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev clang-format
   libboost-dev chromium

@@ -7,6 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # A release build needs the compiler, the libraries and the packaging tools,
 # not what only the tests use.
 "$root/scripts/deps.sh" g++ cmake make pkg-config libssl-dev libsqlite3-dev libboost-dev \
+  libhiredis-dev libpq-dev \
   qt6-base-dev libgl-dev scdoc dpkg-dev file
 jobs="${PEGLOFT_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 build="$root/build/package"

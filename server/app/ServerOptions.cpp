@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "server/postgres/PgSession.h"
 #include "server/protocol/ServerLine.h"
 
 namespace pegloft::server {
@@ -23,6 +24,14 @@ bool NumberIn(std::string_view text, int lo, int hi, int& value) {
   value = v;
   return true;
 }
+
+bool HostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == ':';
+}
+
+// Longest connection string taken: ample for any real one.
+constexpr std::size_t MaxConnInfoBytes = 4096;
 
 // Options that take a number, with their range.
 struct TNumberOption {
@@ -69,6 +78,18 @@ bool SplitHostPort(std::string_view text, std::string& host, int& port) {
   return true;
 }
 
+bool ParseServiceAddress(std::string_view text, std::string& host, int& port) {
+  std::string h;
+  int p = 0;
+  if (text.size() > 260 || !SplitHostPort(text, h, p) || p == 0 || h.empty() || h.size() > 253)
+    return false;
+  for (const char c : h)
+    if (!HostChar(c)) return false;
+  host = h;
+  port = p;
+  return true;
+}
+
 std::string DefaultDataDir() {
   std::string base = EnvPath("XDG_DATA_HOME");
   if (base.empty()) {
@@ -97,6 +118,29 @@ TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOpti
       return TOptionsResult::Error;
     }
     bool known = false;
+    if (name == "--redis") {
+      known = true;
+      if (!ParseServiceAddress(value, o.RedisHost, o.RedisPort)) {
+        error = "--redis takes HOST:PORT, such as 127.0.0.1:6379 (got \"" +
+                std::string(value.substr(0, 100)) + "\")";
+        return TOptionsResult::Error;
+      }
+    }
+    if (name == "--postgres") {
+      known = true;
+      // The value is never repeated: it may hold a password.
+      std::string why;
+      if (value.empty() || value.size() > MaxConnInfoBytes) {
+        error = "--postgres takes a PostgreSQL connection string of 1 to " +
+                std::to_string(MaxConnInfoBytes) + " bytes";
+        return TOptionsResult::Error;
+      }
+      if (!TPgSession::CheckConnInfo(std::string(value), why)) {
+        error = "--postgres: " + why;
+        return TOptionsResult::Error;
+      }
+      o.PostgresConnInfo = std::string(value);
+    }
     if (name == "--listen") {
       known = true;
       if (!SplitHostPort(value, o.Host, o.Port)) {
@@ -157,6 +201,13 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --message-rate N       messages a connection may send per second, in bursts
                          of five seconds' worth (default 20)
   --threads N            worker threads (default: one per core, at most 4)
+  --postgres CONNINFO    keep the Hall of Fame and dealt games in PostgreSQL
+                         (a libpq connection string, such as
+                         postgresql://pegloft@db.example.org/pegloft),
+                         shared by every server given the same one; without
+                         it they stay in SQLite in the data folder
+  --redis HOST:PORT      the Redis of a service of several servers (for now
+                         only checked to answer at the start)
   -h, --help             show this help
   -v, --version          show the version
 

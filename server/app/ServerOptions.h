@@ -18,6 +18,11 @@ struct TServerOptions {
   int IdleSeconds = 90;
   int MessageRate = 20;  // messages per second per connection, in bursts of 5 s
   int Threads = 0;       // 0: one per core, at most 4
+  // A libpq connection string: the Hall of Fame in PostgreSQL instead of
+  // SQLite. It may hold a password: never logged or echoed.
+  std::string PostgresConnInfo;
+  std::string RedisHost;  // empty: no Redis
+  int RedisPort = 0;
 };
 
 enum class TOptionsResult { Run, Help, Version, Error };
@@ -30,5 +35,8 @@ std::string ServerHelpText();
 std::string DefaultDataDir();
 // "HOST:PORT" or "[IPv6]:PORT", port 0..65535 (0: any free port).
 bool SplitHostPort(std::string_view text, std::string& host, int& port);
+// Where another service is: "HOST:PORT" with a host name (letters, digits,
+// dots, hyphens, at most 253 bytes) or an IP address, and port 1..65535.
+bool ParseServiceAddress(std::string_view text, std::string& host, int& port);
 
 }  // namespace pegloft::server

@@ -9,6 +9,7 @@
 #include "PegloftVersion.h"
 #include "server/app/ServerOptions.h"
 #include "server/net/Server.h"
+#include "server/redis/RedisPing.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ bool MakeDirs(const std::string& path, std::string& error) {
   return true;
 }
 
+// The Hall of Fame's store: PostgreSQL when given, else SQLite in the data
+// folder.
+std::unique_ptr<TFameStore> OpenStore(TServerOptions& options, std::string& error) {
+  if (!options.PostgresConnInfo.empty())
+    return OpenPostgresFameStore(options.PostgresConnInfo, error);
+  if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
+  if (!MakeDirs(options.DataDir, error)) return nullptr;
+  return OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,9 +66,13 @@ int main(int argc, char** argv) {
     case TOptionsResult::Run:
       break;
   }
-  if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
-  if (!MakeDirs(options.DataDir, error)) return Fail(error);
-  auto store = OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
+  if (!options.RedisHost.empty()) {
+    TRedisSettings redis;
+    redis.Host = options.RedisHost;
+    redis.Port = options.RedisPort;
+    if (!RedisAnswers(redis, std::chrono::seconds(5), error)) return Fail(error);
+  }
+  auto store = OpenStore(options, error);
   if (!store) return Fail(error);
   TServer server(options, std::move(store));
   if (!server.Listen(error)) return Fail(error);

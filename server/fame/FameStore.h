@@ -40,5 +40,9 @@ class TFameStore {
 // Opens (creating when needed) the SQLite database at path; null with a
 // message in error when it cannot be opened.
 std::unique_ptr<TFameStore> OpenSqliteFameStore(const std::string& path, std::string& error);
+// Opens the store shared by several servers in PostgreSQL (a libpq
+// connection string), making its tables when needed; null with a message in
+// error, which never repeats the connection string (it may hold a password).
+std::unique_ptr<TFameStore> OpenPostgresFameStore(const std::string& conninfo, std::string& error);
 
 }  // namespace pegloft::server

@@ -18,7 +18,8 @@ allowed=("bin/pegloft" "bin/pegloft-*"
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/*x*/apps/$id.png"
   "share/man/man[0-9]/pegloft*.[0-9].gz"
-  "lib/systemd/system/pegloft-server.service")
+  "lib/systemd/system/pegloft-server.service"
+  "share/doc/pegloft-server/examples/haproxy.cfg")
 for f in "${files[@]}"; do
   ok=0
   for pattern in "${allowed[@]}"; do
@@ -30,7 +31,7 @@ for f in "${files[@]}"; do
 done
 
 for f in bin/pegloft bin/pegloft-proof bin/pegloft-arena bin/pegloft-analyse bin/pegloft-server \
-  lib/systemd/system/pegloft-server.service \
+  lib/systemd/system/pegloft-server.service share/doc/pegloft-server/examples/haproxy.cfg \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
   [ -e "$f" ] || fail "missing $f"
 done
