@@ -106,6 +106,10 @@ TOptionsResult ParseServerOptions(int argc, const char* const* argv, TServerOpti
     std::string_view name = args[i];
     if (name == "--help" || name == "-h") return TOptionsResult::Help;
     if (name == "--version" || name == "-v") return TOptionsResult::Version;
+    if (name == "--no-journal") {
+      o.Journal = false;
+      continue;
+    }
     std::string_view value;
     const std::size_t eq = name.find('=');
     if (name.starts_with("--") && eq != std::string_view::npos) {
@@ -189,9 +193,12 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --listen HOST:PORT     address to listen on (default 127.0.0.1:8766; use
                          0.0.0.0:8766 to open it to the network, port 0 for
                          any free port)
-  --data DIR             where the Hall of Fame is kept (default
+  --data DIR             where the Hall of Fame and the journal of games
+                         in progress are kept (default
                          $XDG_DATA_HOME/pegloft-server, or
                          ~/.local/share/pegloft-server)
+  --no-journal           keep games in memory only: a restart ends them
+                         (for measuring what the journal costs)
   --cert FILE --key FILE serve TLS (wss:// and https://) with this PEM
                          certificate chain and private key
   --computer-delay MS    pause before a computer seat moves (default 650)
@@ -211,8 +218,10 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   -h, --help             show this help
   -v, --version          show the version
 
-SIGINT or SIGTERM stops it. SIGUSR1 cuts every game connection at once, as
-a network failure would; rooms and seats stay, and players' games rejoin by
+SIGINT or SIGTERM stops it once every move it accepted is in the journal;
+the next start reads back every room and game, and players rejoin by
+themselves. SIGUSR1 cuts every game connection at once, as a network
+failure would; rooms and seats stay, and players' games rejoin by
 themselves (a way to try out clients' recovery).
 
 Once it listens, the first line on standard error is

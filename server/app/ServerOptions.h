@@ -23,6 +23,7 @@ struct TServerOptions {
   std::string PostgresConnInfo;
   std::string RedisHost;  // empty: no Redis
   int RedisPort = 0;
+  bool Journal = true;  // keep games in DataDir's journal across restarts
 };
 
 enum class TOptionsResult { Run, Help, Version, Error };

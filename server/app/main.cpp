@@ -41,11 +41,9 @@ bool MakeDirs(const std::string& path, std::string& error) {
 
 // The Hall of Fame's store: PostgreSQL when given, else SQLite in the data
 // folder.
-std::unique_ptr<TFameStore> OpenStore(TServerOptions& options, std::string& error) {
+std::unique_ptr<TFameStore> OpenStore(const TServerOptions& options, std::string& error) {
   if (!options.PostgresConnInfo.empty())
     return OpenPostgresFameStore(options.PostgresConnInfo, error);
-  if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
-  if (!MakeDirs(options.DataDir, error)) return nullptr;
   return OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
 }
 
@@ -72,13 +70,24 @@ int main(int argc, char** argv) {
     redis.Port = options.RedisPort;
     if (!RedisAnswers(redis, std::chrono::seconds(5), error)) return Fail(error);
   }
+  // The data folder holds the SQLite Hall of Fame and the journal.
+  if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
+  const bool folder = options.PostgresConnInfo.empty() || options.Journal;
+  if (folder && !MakeDirs(options.DataDir, error)) return Fail(error);
   auto store = OpenStore(options, error);
   if (!store) return Fail(error);
   TServer server(options, std::move(store));
+  if (options.Journal) {
+    auto journal = OpenSqliteJournal(options.DataDir + "/journal.sqlite", error);
+    if (!journal) return Fail(error);
+    server.UseJournal(std::move(journal));
+  }
   if (!server.Listen(error)) return Fail(error);
-  // The first line: tests and scripts read the real port from it.
-  std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
-  std::fflush(stderr);
-  server.RunUntilSignal();
+  // The first line: tests and scripts read the real port from it, and may
+  // send SIGTERM as soon as they have.
+  server.RunUntilSignal([&server] {
+    std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
+    std::fflush(stderr);
+  });
   return 0;
 }

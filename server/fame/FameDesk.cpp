@@ -1,8 +1,8 @@
 #include "server/fame/FameDesk.h"
 
-#include <openssl/evp.h>
-
 #include <vector>
+
+#include "server/crypto/Sha256.h"
 
 namespace pegloft::server {
 
@@ -14,19 +14,6 @@ std::string MoveRecordText(int seat, const TCribMove& m) {
   if (m.Kind == mkDiscard) t += std::to_string(m.A) + "." + std::to_string(m.B);
   if (m.Kind == mkCut || m.Kind == mkPlay || m.Kind == mkClaim) t += std::to_string(m.A);
   return t;
-}
-
-std::string Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out += Hex[digest[i] >> 4];
-    out += Hex[digest[i] & 15];
-  }
-  return out;
 }
 
 }  // namespace
@@ -54,6 +41,15 @@ std::string UtcDay(std::time_t when) {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
   return text;
+}
+
+void TFameDesk::Dealt(const TRecordHeader& header, std::time_t now) {
+  store_.RememberDeal(header, now);
+  // Once an hour is enough: a deletion walks the dealt games' time index.
+  std::time_t due = nextPrune_.load();
+  if (now >= due && nextPrune_.compare_exchange_strong(due, now + 3600)) {
+    store_.ForgetDealsBefore(now - DealtKeepSeconds);
+  }
 }
 
 TFameAnswer TFameDesk::Submit(std::string_view record, bool tooLong, const std::string& name,

@@ -2,6 +2,7 @@
 // once, telling whether this server dealt that game itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -31,9 +32,13 @@ class TFameDesk {
   // tooLong: the chunks added up to more than a record may hold.
   TFameAnswer Submit(std::string_view record, bool tooLong, const std::string& name,
                      std::time_t now);
+  // A game this server has just dealt; now and then the games dealt longer
+  // ago than DealtKeepSeconds are forgotten.
+  void Dealt(const TRecordHeader& header, std::time_t now);
 
  private:
   TFameStore& store_;
+  std::atomic<std::time_t> nextPrune_{0};
 };
 
 }  // namespace pegloft::server

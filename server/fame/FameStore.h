@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,18 @@ struct TFameEntry {
   bool DealtHere = false;      // this server dealt the game (else checked by replay only)
 };
 
+// How long a dealt game is remembered: a 29 entered later than that is
+// still taken, only without the mark that this server dealt it.
+constexpr std::time_t DealtKeepSeconds = 90 * 24 * 3600;
+
 class TFameStore {
  public:
   virtual ~TFameStore() = default;
-  virtual void RememberDeal(const TRecordHeader& header) = 0;
+  // Notes a game this server dealt, at when (seconds since the epoch).
+  virtual void RememberDeal(const TRecordHeader& header, std::time_t when) = 0;
   virtual bool WasDealt(const TRecordHeader& header) = 0;
+  // Forgets the games dealt before that time.
+  virtual void ForgetDealsBefore(std::time_t before) = 0;
   // Stores entry under key (fills in its Rank) and returns true; when key is
   // known already, leaves the store as it is and returns false with the
   // existing entry's Rank.

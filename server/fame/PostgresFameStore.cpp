@@ -1,7 +1,9 @@
 // The Hall of Fame and the dealt games in PostgreSQL, shared by every
 // server of one service. The database itself files a record once: its hash
 // is a unique key, and an entry that meets it is not inserted again.
+#include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -26,6 +28,7 @@ constexpr const char* Schema[] = {
     " target SMALLINT NOT NULL, muggins SMALLINT NOT NULL,"
     " dealt_at TIMESTAMPTZ NOT NULL DEFAULT now(),"
     " PRIMARY KEY (seed, players, teams, target, muggins))",
+    "CREATE INDEX IF NOT EXISTS dealt_by_time ON dealt (dealt_at)",
     "CREATE TABLE IF NOT EXISTS fame ("
     " rank BIGINT PRIMARY KEY, record_key TEXT NOT NULL UNIQUE,"
     " name TEXT NOT NULL, day TEXT NOT NULL,"
@@ -67,6 +70,11 @@ constexpr std::size_t MaxWaitingDeals = 200000;
 
 using THeaderKey = std::tuple<int, int, bool, int, bool>;
 
+struct TWaitingDeal {
+  TRecordHeader Header;
+  std::time_t When = 0;
+};
+
 THeaderKey KeyOf(const TRecordHeader& h) {
   return {h.Seed, h.Players, h.Teams, h.Target, h.Muggins};
 }
@@ -78,7 +86,7 @@ TPgParams HeaderParams(const TRecordHeader& h) {
 
 // "{1,2,3}": a PostgreSQL array of numbers, as text.
 template <class TField>
-std::string Array(const std::deque<TRecordHeader>& batch, std::size_t n, TField field) {
+std::string Array(const std::deque<TWaitingDeal>& batch, std::size_t n, TField field) {
   std::string out = "{";
   for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(field(batch[i]));
   return out + "}";
@@ -121,15 +129,24 @@ class TPostgresFameStore : public TFameStore {
 
   // Kept in memory until written, so that a game just dealt counts at once
   // and a slow or absent PostgreSQL never holds up a game's start.
-  void RememberDeal(const TRecordHeader& header) override {
+  void RememberDeal(const TRecordHeader& header, std::time_t when) override {
     {
       std::lock_guard lock(dealsMutex_);
       if (!waitingKeys_.insert(KeyOf(header)).second) return;
-      waitingDeals_.push_back(header);
+      waitingDeals_.push_back(TWaitingDeal{header, when});
       if (waitingDeals_.size() > MaxWaitingDeals) {
-        waitingKeys_.erase(KeyOf(waitingDeals_.front()));
+        waitingKeys_.erase(KeyOf(waitingDeals_.front().Header));
         waitingDeals_.pop_front();
       }
+    }
+    dealsWake_.notify_one();
+  }
+
+  // In the background as well, after the deals waiting before it.
+  void ForgetDealsBefore(std::time_t before) override {
+    {
+      std::lock_guard lock(dealsMutex_);
+      forgetBefore_ = std::max(forgetBefore_, before);
     }
     dealsWake_.notify_one();
   }
@@ -206,34 +223,55 @@ class TPostgresFameStore : public TFameStore {
     return true;
   }
 
+  // Writes the deals waiting, a batch at a time; then forgets the old ones
+  // when asked to.
+  bool WriteSome(std::unique_lock<std::mutex>& lock) {
+    if (waitingDeals_.empty()) {
+      const std::time_t before = forgetBefore_;
+      lock.unlock();
+      const bool ok = static_cast<bool>(deals_.Exec(
+          "DELETE FROM dealt WHERE dealt_at < to_timestamp($1)", {std::to_string(before)}));
+      lock.lock();
+      if (ok && forgetBefore_ == before) forgetBefore_ = 0;
+      return ok;
+    }
+    const std::size_t n = std::min(DealBatch, waitingDeals_.size());
+    const TPgParams p = {
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return d.Header.Seed; }),
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return d.Header.Players; }),
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return int{d.Header.Teams}; }),
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return d.Header.Target; }),
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return int{d.Header.Muggins}; }),
+        Array(waitingDeals_, n, [](const TWaitingDeal& d) { return int64_t{d.When}; })};
+    lock.unlock();
+    const bool ok = static_cast<bool>(deals_.Exec(
+        "INSERT INTO dealt (seed, players, teams, target, muggins, dealt_at)"
+        " SELECT s, p, t, g, m, to_timestamp(w) FROM unnest($1::integer[], $2::smallint[],"
+        " $3::smallint[], $4::smallint[], $5::smallint[], $6::bigint[]) AS d (s, p, t, g, m, w)"
+        " ON CONFLICT (seed, players, teams, target, muggins)"
+        " DO UPDATE SET dealt_at = excluded.dealt_at",
+        p));
+    lock.lock();
+    if (ok) {
+      // Should the queue have overflowed meanwhile, a few deals not yet
+      // written go too: as forgotten as the overflow's own.
+      for (std::size_t i = 0; i < n && !waitingDeals_.empty(); ++i) {
+        waitingKeys_.erase(KeyOf(waitingDeals_.front().Header));
+        waitingDeals_.pop_front();
+      }
+    }
+    return ok;
+  }
+
   void WriteDeals() {
     auto pause = std::chrono::milliseconds(100);
     std::unique_lock lock(dealsMutex_);
     while (true) {
-      dealsWake_.wait(lock, [&] { return stopping_ || !waitingDeals_.empty(); });
-      if (waitingDeals_.empty()) return;
-      const std::size_t n = std::min(DealBatch, waitingDeals_.size());
-      const TPgParams p = {
-          Array(waitingDeals_, n, [](const TRecordHeader& h) { return h.Seed; }),
-          Array(waitingDeals_, n, [](const TRecordHeader& h) { return h.Players; }),
-          Array(waitingDeals_, n, [](const TRecordHeader& h) { return int{h.Teams}; }),
-          Array(waitingDeals_, n, [](const TRecordHeader& h) { return h.Target; }),
-          Array(waitingDeals_, n, [](const TRecordHeader& h) { return int{h.Muggins}; })};
+      dealsWake_.wait(lock,
+                      [&] { return stopping_ || !waitingDeals_.empty() || forgetBefore_ > 0; });
+      if (waitingDeals_.empty() && forgetBefore_ == 0) return;
       const bool last = stopping_;
-      lock.unlock();
-      const bool ok = static_cast<bool>(
-          deals_.Exec("INSERT INTO dealt (seed, players, teams, target, muggins)"
-                      " SELECT * FROM unnest($1::integer[], $2::smallint[], $3::smallint[],"
-                      " $4::smallint[], $5::smallint[]) ON CONFLICT DO NOTHING",
-                      p));
-      lock.lock();
-      if (ok) {
-        // Should the queue have overflowed meanwhile, a few deals not yet
-        // written go too: as forgotten as the overflow's own.
-        for (std::size_t i = 0; i < n && !waitingDeals_.empty(); ++i) {
-          waitingKeys_.erase(KeyOf(waitingDeals_.front()));
-          waitingDeals_.pop_front();
-        }
+      if (WriteSome(lock)) {
         pause = std::chrono::milliseconds(100);
       } else if (last) {
         return;
@@ -250,8 +288,9 @@ class TPostgresFameStore : public TFameStore {
   TPgSession deals_;  // the writer's own, so a query never waits behind a batch
   std::mutex dealsMutex_;
   std::condition_variable dealsWake_;
-  std::deque<TRecordHeader> waitingDeals_;
+  std::deque<TWaitingDeal> waitingDeals_;
   std::set<THeaderKey> waitingKeys_;
+  std::time_t forgetBefore_ = 0;  // 0: nothing to forget
   bool stopping_ = false;
   std::thread writer_;  // last: it starts once the rest is ready
 };

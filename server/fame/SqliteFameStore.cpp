@@ -1,17 +1,14 @@
 // The Hall of Fame in SQLite, through prepared statements only.
-#include <sqlite3.h>
-
 #include <mutex>
 
 #include "server/fame/FameStore.h"
+#include "server/sqlite/Sqlite.h"
 
 namespace pegloft::server {
 
 namespace {
 
 constexpr const char* Schema = R"(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS dealt (
   seed INTEGER NOT NULL, players INTEGER NOT NULL, teams INTEGER NOT NULL,
   target INTEGER NOT NULL, muggins INTEGER NOT NULL,
@@ -31,54 +28,50 @@ constexpr const char* HeaderColumns =
     "seed = ?1 AND players = ?2 AND teams = ?3 AND "
     "target = ?4 AND muggins = ?5";
 
-// A prepared statement, reset after every use.
-class TStatement {
- public:
-  TStatement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-  }
-  ~TStatement() { sqlite3_finalize(stmt_); }
-  TStatement(const TStatement&) = delete;
-  TStatement& operator=(const TStatement&) = delete;
+// Version 1 notes when each game was dealt, so that old ones can go. Games
+// dealt before the column existed count from the day of the upgrade.
+constexpr const char* AddDealtTime = R"(
+ALTER TABLE dealt ADD COLUMN dealt_at INTEGER NOT NULL DEFAULT 0;
+UPDATE dealt SET dealt_at = CAST(strftime('%s', 'now') AS INTEGER);
+CREATE INDEX dealt_by_time ON dealt (dealt_at);
+PRAGMA user_version = 1;
+)";
 
-  bool Ok() const { return stmt_ != nullptr; }
-  sqlite3_stmt* Get() const { return stmt_; }
-  void Bind(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-  void Bind(int i, const std::string& v) {
-    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+// Brings an older database up to date, once, whoever opens it first.
+bool Upgrade(sqlite3* db, std::string& error) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    return false;
   }
-  void BindHeader(const TRecordHeader& h) {
-    Bind(1, h.Seed), Bind(2, h.Players), Bind(3, h.Teams), Bind(4, h.Target), Bind(5, h.Muggins);
+  int version = 0;
+  {
+    TStatement read(db, "PRAGMA user_version");
+    if (read.Ok() && read.Step() == SQLITE_ROW) version = static_cast<int>(read.Int(0));
   }
-  int Step() { return sqlite3_step(stmt_); }
-  int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-  std::string Text(int col) const {
-    const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
+  char* message = nullptr;
+  if (version < 1 && sqlite3_exec(db, AddDealtTime, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : "unknown error";
+    sqlite3_free(message);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
   }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
+  return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Owns the connection. Declared before the statements, so it closes only
-// after they are finalised.
-struct TConnection {
-  sqlite3* Db;
-  ~TConnection() { sqlite3_close(Db); }
-};
+void BindHeader(TStatement& s, const TRecordHeader& h) {
+  s.Bind(1, h.Seed), s.Bind(2, h.Players), s.Bind(3, h.Teams), s.Bind(4, h.Target),
+      s.Bind(5, h.Muggins);
+}
 
 class TSqliteFameStore : public TFameStore {
  public:
   explicit TSqliteFameStore(sqlite3* db)
       : db_{db},
-        remember_(db, "INSERT OR IGNORE INTO dealt VALUES (?1, ?2, ?3, ?4, ?5)"),
+        remember_(
+            db,
+            "INSERT INTO dealt (seed, players, teams, target, muggins, dealt_at) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET dealt_at = excluded.dealt_at"),
+        forget_(db, "DELETE FROM dealt WHERE dealt_at < ?1"),
         wasDealt_(db, std::string("SELECT 1 FROM dealt WHERE ") + HeaderColumns),
         findKey_(db, "SELECT rank FROM fame WHERE record_key = ?1"),
         insert_(
@@ -92,19 +85,28 @@ class TSqliteFameStore : public TFameStore {
   }
 
   bool Ready() const {
-    return remember_.Ok() && wasDealt_.Ok() && findKey_.Ok() && insert_.Ok() && newest_.Ok();
+    return remember_.Ok() && forget_.Ok() && wasDealt_.Ok() && findKey_.Ok() && insert_.Ok() &&
+           newest_.Ok();
   }
 
-  void RememberDeal(const TRecordHeader& header) override {
+  void RememberDeal(const TRecordHeader& header, std::time_t when) override {
     std::lock_guard lock(mutex_);
-    remember_.BindHeader(header);
+    BindHeader(remember_, header);
+    remember_.Bind(6, static_cast<int64_t>(when));
     remember_.Step();
     remember_.Reset();
   }
 
+  void ForgetDealsBefore(std::time_t before) override {
+    std::lock_guard lock(mutex_);
+    forget_.Bind(1, static_cast<int64_t>(before));
+    forget_.Step();
+    forget_.Reset();
+  }
+
   bool WasDealt(const TRecordHeader& header) override {
     std::lock_guard lock(mutex_);
-    wasDealt_.BindHeader(header);
+    BindHeader(wasDealt_, header);
     const bool found = wasDealt_.Step() == SQLITE_ROW;
     wasDealt_.Reset();
     return found;
@@ -164,24 +166,16 @@ class TSqliteFameStore : public TFameStore {
  private:
   TConnection db_;
   std::mutex mutex_;
-  TStatement remember_, wasDealt_, findKey_, insert_, newest_;
+  TStatement remember_, forget_, wasDealt_, findKey_, insert_, newest_;
 };
 
 }  // namespace
 
 std::unique_ptr<TFameStore> OpenSqliteFameStore(const std::string& path, std::string& error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  char* message = nullptr;
-  if (sqlite3_exec(db, Schema, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = "cannot set up " + path + ": " + (message ? message : "unknown error");
-    sqlite3_free(message);
+  sqlite3* db = OpenSqlite(path, Schema, error);
+  if (!db) return nullptr;
+  if (!Upgrade(db, error)) {
+    error = "cannot upgrade " + path + ": " + error;
     sqlite3_close(db);
     return nullptr;
   }

@@ -177,8 +177,9 @@ struct TServer::TImpl : TRoomHost {
   std::unique_ptr<TRoomTimer> MakeTimer(std::function<void()> onWake) override {
     return std::make_unique<TAsioRoomTimer>(ioc, std::move(onWake));
   }
-  void GameDealt(const TRecordHeader& header) override { store->RememberDeal(header); }
+  void GameDealt(const TRecordHeader& header) override { desk.Dealt(header, std::time(nullptr)); }
   void Log(const std::string& line) override { log(line); }
+  TJournal* Journal() override { return journal.get(); }
   std::chrono::milliseconds ComputerDelay() const override {
     return std::chrono::milliseconds(options.ComputerDelayMs);
   }
@@ -201,6 +202,7 @@ struct TServer::TImpl : TRoomHost {
   TLogSink log;
   TAdmission admission;
   std::unique_ptr<TFameStore> store;
+  std::unique_ptr<TJournal> journal;
   TFameDesk desk;
   TLobby lobby;
   TPeerLimits limits;
@@ -557,6 +559,8 @@ TServer::~TServer() {
   impl_->lobby.Clear();
 }
 
+void TServer::UseJournal(std::unique_ptr<TJournal> journal) { impl_->journal = std::move(journal); }
+
 void TServer::SetRoomGrace(std::chrono::milliseconds grace) { impl_->lobby.SetGrace(grace); }
 
 void TServer::SetPeerLimits(const TPeerLimits& limits) { impl_->limits = limits; }
@@ -617,6 +621,7 @@ void TServer::Start() {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+  if (s.journal) s.log("restored " + std::to_string(s.lobby.Restore(*s.journal)) + " rooms");
   s.Accept();
   s.Sweep();
   int n = s.options.Threads;
@@ -637,7 +642,7 @@ int TServer::DropConnections() {
   return static_cast<int>(live.size());
 }
 
-void TServer::RunUntilSignal() {
+void TServer::RunUntilSignal(const std::function<void()>& ready) {
   TImpl& s = *impl_;
   net::signal_set signals(s.ioc, SIGINT, SIGTERM);
   std::promise<void> stop;
@@ -652,6 +657,7 @@ void TServer::RunUntilSignal() {
     });
   };
   waitDrop();
+  if (ready) ready();
   Start();
   stop.get_future().wait();
   s.log("stopping");
@@ -662,10 +668,15 @@ void TServer::Stop() {
   TImpl& s = *impl_;
   if (s.stopped) return;
   s.stopped = true;
+  const bool ran = !s.threads.empty();
   s.ioc.stop();
   for (std::thread& t : s.threads)
     if (t.joinable()) t.join();
   s.threads.clear();
+  if (s.journal && ran) {
+    s.journal->Flush();
+    s.log("stopped with " + std::to_string(s.lobby.Count()) + " rooms kept in the journal");
+  }
 }
 
 TFameStore& TServer::Store() { return *impl_->store; }

@@ -9,6 +9,7 @@
 
 #include "server/app/ServerOptions.h"
 #include "server/fame/FameStore.h"
+#include "server/journal/Journal.h"
 #include "server/rooms/Lobby.h"
 #include "server/rooms/Peer.h"
 
@@ -27,6 +28,9 @@ class TServer {
   TServer(const TServer&) = delete;
   TServer& operator=(const TServer&) = delete;
 
+  // Where rooms keep their games (none: they live in memory only); set
+  // before Start, which reads back the rooms it keeps.
+  void UseJournal(std::unique_ptr<TJournal> journal);
   // Knobs for tests; set before Listen.
   void SetRoomGrace(std::chrono::milliseconds grace);
   void SetPeerLimits(const TPeerLimits& limits);
@@ -39,12 +43,16 @@ class TServer {
   int Port() const;
   // Runs the worker threads in the background.
   void Start();
-  // Blocks until SIGINT or SIGTERM, then stops. SIGUSR1 meanwhile drops
-  // every game connection (DropConnections).
-  void RunUntilSignal();
+  // Blocks until SIGINT or SIGTERM, then stops (Stop). SIGUSR1 meanwhile
+  // drops every game connection (DropConnections). ready runs once the
+  // signals are caught, before the rooms are read back and connections taken
+  // (those that come meanwhile wait in the listen queue).
+  void RunUntilSignal(const std::function<void()>& ready = {});
   // Cuts every game connection at once, as a network failure would; rooms
   // and seats stay for their players' rejoin. Returns how many were cut.
   int DropConnections();
+  // Stops taking connections and lines, and returns once the journal holds
+  // every move accepted: the next start goes on from there.
   void Stop();
 
   TFameStore& Store();

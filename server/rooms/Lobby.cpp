@@ -80,6 +80,38 @@ void TLobby::Clear() {
   for (const auto& [code, room] : rooms) room->DropEveryone();
 }
 
+std::size_t TLobby::Restore(TJournal& journal) {
+  std::vector<std::string> skipped;
+  std::vector<TJournalRoom> rooms = journal.Load(skipped);
+  for (const std::string& code : skipped) {
+    host_.Log("room " + code + ": its journal is too long or has a gap; forgotten");
+    journal.Remove(code);
+  }
+  std::size_t restored = 0;
+  for (const TJournalRoom& r : rooms) {
+    const bool plausible = !r.Code.empty() && r.Code.size() <= 16 &&
+                           std::all_of(r.Code.begin(), r.Code.end(), [](char c) {
+                             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                           });
+    if (!plausible) {
+      journal.Remove(r.Code);
+      continue;
+    }
+    auto room = std::make_shared<TRoom>(r.Code, TRoomConfig{}, host_);
+    std::string why;
+    if (!room->Restore(r.Entries, why)) {
+      host_.Log("room " + r.Code + ": cannot be restored (" + why + "); forgotten");
+      room->DropEveryone();
+      journal.Remove(r.Code);
+      continue;
+    }
+    std::lock_guard lock(mutex_);
+    rooms_.emplace(r.Code, std::move(room));
+    ++restored;
+  }
+  return restored;
+}
+
 std::size_t TLobby::Count() const {
   std::lock_guard lock(mutex_);
   return rooms_.size();

@@ -33,8 +33,12 @@ class TLobby {
   // Removes every room whose people have been away longer than the grace.
   void Sweep();
   std::size_t Count() const;
-  // Drops every room (at shutdown, once no thread runs).
+  // Drops every room (at shutdown, once no thread runs). Their journals stay.
   void Clear();
+  // Reads back every room the journal keeps (at start, before anybody
+  // connects); a room that cannot be read back is logged and forgotten.
+  // Returns how many came back.
+  std::size_t Restore(TJournal& journal);
   // Set before the server runs.
   void SetGrace(std::chrono::milliseconds grace) { grace_ = grace; }
 

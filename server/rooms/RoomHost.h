@@ -1,5 +1,5 @@
 // What a room needs from the server around it: a way to reach each
-// connection, a timer, the record of games dealt, and the log.
+// connection, a timer, the record of games dealt, its journal and the log.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rules/CribProof.h"
+#include "server/journal/Journal.h"
 
 namespace pegloft::server {
 
@@ -46,6 +47,8 @@ class TRoomHost {
   // Every game the server deals, so that a record of it can be recognised.
   virtual void GameDealt(const TRecordHeader& header) = 0;
   virtual void Log(const std::string& line) = 0;
+  // Where rooms keep their games; null when they keep them in memory only.
+  virtual TJournal* Journal() { return nullptr; }
   virtual std::chrono::milliseconds ComputerDelay() const = 0;
   // How long a person's turn waits while that person is disconnected.
   virtual std::chrono::milliseconds AwayWait() const = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/crypto/Sha256.h"
+#include "server/rooms/RoomSettings.h"
 #include "server/rooms/ServerRandom.h"
 
 namespace pegloft::server {
@@ -18,13 +20,19 @@ std::string Num(int v) { return std::to_string(v); }
 }  // namespace
 
 TRoom::TRoom(std::string code, const TRoomConfig& config, TRoomHost& host)
-    : code_(std::move(code)), host_(host), config_(config) {}
+    : code_(std::move(code)), host_(host), journal_(host.Journal()), config_(config) {}
 
-void TRoom::Init() {
+void TRoom::StartTimer() {
   std::weak_ptr<TRoom> weak = weak_from_this();
   timer_ = host_.MakeTimer([weak] {
     if (const auto room = weak.lock()) room->Wake();
   });
+}
+
+void TRoom::Init() {
+  StartTimer();
+  std::lock_guard lock(mutex_);
+  SaveRoom();
 }
 
 // --- Who is who ---
@@ -50,6 +58,12 @@ bool TRoom::AnyoneConnectedSeated() const {
                      [](const TSeat& s) { return s.Kind == sePerson && s.Member; });
 }
 
+TRoom::TSeat TRoom::PersonSeat(const std::string& name, const TMemberPtr& member) {
+  TSeat seat{sePerson, name, SecureToken(), {}, member, {}, outbox_.NextSerial()};
+  seat.TokenHash = Sha256Hex(seat.Token);
+  return seat;
+}
+
 // Removes the member from whatever place it has here, freeing the seat.
 void TRoom::Detach(const TMemberPtr& member) {
   const int seat = SeatOf(member);
@@ -71,22 +85,29 @@ void TRoom::PassHost() {
       if (IsPerson(s) && (pass == 1 || seats_[s].Member)) hostSeat_ = s;
   }
   if (hostSeat_ >= 0 && seats_[hostSeat_].Member) {
-    seats_[hostSeat_].Member->Send(MakeLine(RoomLine(hostSeat_, seats_[hostSeat_].Token)));
+    Tell(seats_[hostSeat_].Member, RoomLine(hostSeat_));
   }
 }
 
 bool TRoom::RefuseUnlessHost(const TMemberPtr& member, const char* what) {
+  if (RefuseIfClosed(member)) return true;
   if (IsHost(member)) return false;
   SendError(member, std::string("Only the host can ") + what + ".");
   return true;
 }
 
+bool TRoom::RefuseIfClosed(const TMemberPtr& member) {
+  if (!closed_) return false;
+  SendError(member, "Room " + code_ + " has closed.");
+  return true;
+}
+
 // --- Lines ---
 
-std::string TRoom::RoomLine(int seat, const std::string& token) const {
+std::string TRoom::RoomLine(int seat) const {
   const bool host = seat >= 0 && seat == hostSeat_;
   return "room " + code_ + " " + Num(seat) + " " + (host ? "1" : "0") + " " +
-         (seat >= 0 ? token : "-");
+         (seat >= 0 ? seats_[seat].Token : "-");
 }
 
 std::string TRoom::LobbyLine() const {
@@ -106,37 +127,44 @@ std::string TRoom::LobbyLine() const {
   return line + " " + Num(static_cast<int>(spectators_.size()));
 }
 
-std::string TRoom::StartLine() const {
-  return "start " + Num(game_.Seed) + " " + Num(config_.Players) + " " +
-         (config_.Teams ? "1" : "0") + " " + Num(config_.Flags) + " " + Num(config_.Skill) + " " +
-         Num(config_.Timer);
-}
-
 std::string TRoom::LiveLine() const { return "live " + Num(game_.StateHash()); }
 
 // What a member needs on arrival: its place, the room, and a game in
 // progress (or just finished) from its first move on.
 void TRoom::SendWelcome(const TMemberPtr& member, int seat) {
-  member->Send(MakeLine(RoomLine(seat, seat >= 0 ? seats_[seat].Token : "")));
-  member->Send(MakeLine(LobbyLine()));
+  Tell(member, RoomLine(seat));
+  Tell(member, LobbyLine());
   if (status_ == rsLobby) return;
-  member->Send(MakeLine(StartLine()));
-  for (const TLine& line : history_) member->Send(line);
-  member->Send(MakeLine(LiveLine()));
-  if (status_ == rsOver) member->Send(MakeLine("over " + Num(game_.Winner)));
+  Tell(member, StartText(game_.Seed, config_));
+  for (const TLine& line : history_) outbox_.Post(TOutLine{0, 0, member, nullptr, line}, Sender());
+  Tell(member, LiveLine());
+  if (status_ == rsOver) Tell(member, "over " + Num(game_.Winner));
 }
 
-void TRoom::Broadcast(const TLine& line, const TMemberPtr& except) {
+void TRoom::Tell(const TMemberPtr& member, std::string text) {
+  outbox_.Post(TOutLine{0, 0, member, nullptr, MakeLine(std::move(text))}, Sender());
+}
+
+void TRoom::Broadcast(TLine line, const TMemberPtr& except) {
+  outbox_.Post(TOutLine{0, 0, nullptr, except, std::move(line)}, Sender());
+}
+
+void TRoom::Deliver(const TOutLine& out) const {
+  if (out.To) return out.To->Send(out.Line);
+  // Whoever arrived after the line was made has it in their welcome.
+  const auto owed = [&](const TMemberPtr& m, uint64_t since) {
+    return m && m != out.Except && since <= out.Serial;
+  };
   for (const TSeat& seat : seats_)
-    if (seat.Kind == sePerson && seat.Member && seat.Member != except) seat.Member->Send(line);
+    if (seat.Kind == sePerson && owed(seat.Member, seat.Since)) seat.Member->Send(out.Line);
   for (const TSpectator& s : spectators_)
-    if (s.Member != except) s.Member->Send(line);
+    if (owed(s.Member, s.Since)) s.Member->Send(out.Line);
 }
 
 void TRoom::BroadcastLobby(const TMemberPtr& except) { Broadcast(MakeLine(LobbyLine()), except); }
 
 void TRoom::SendError(const TMemberPtr& member, const std::string& text) {
-  member->Send(MakeLine("err " + text));
+  Tell(member, "err " + text);
 }
 
 void TRoom::Log(const std::string& text) { host_.Log("room " + code_ + ": " + text); }
@@ -152,26 +180,32 @@ TEnterResult TRoom::Enter(const TMemberPtr& member, const std::string& name, std
     return result;
   }
   if (!token.empty()) {
+    // Only the token's hash is kept: the whole token must hash to it.
+    const std::string hash = Sha256Hex(token);
     int seat = -1;
     for (int s = 0; s < 4; ++s)
-      if (IsPerson(s) && seats_[s].Token == token) seat = s;
+      if (IsPerson(s) && SameSecret(seats_[s].TokenHash, hash)) seat = s;
     if (seat < 0) {
       result.Error = "Your seat in room " + code_ + " is gone: join the room again.";
       return result;
     }
     if (seats_[seat].Member != member) {
       if (seats_[seat].Member) {
-        seats_[seat].Member->Send(MakeLine("replaced"));
+        Tell(seats_[seat].Member, "replaced");
         Log("seat " + Num(seat) + " taken over by connection " + Num(member->Id()));
       }
       const int other = SpectatorOf(member);
       if (other >= 0) spectators_.erase(spectators_.begin() + other);
-      seats_[seat].Member = member;
-      seats_[seat].Name = name;
+      TSeat& s = seats_[seat];
+      s.Member = member;
+      s.Name = name;
+      s.Token = std::string(token);
+      s.Since = outbox_.NextSerial();
       Log("seat " + Num(seat) + " rejoined by connection " + Num(member->Id()));
     }
     SendWelcome(member, seat);
     BroadcastLobby(member);
+    SaveRoom();
     Advance();
     return TEnterResult{true, seat, ""};
   }
@@ -190,15 +224,16 @@ TEnterResult TRoom::Enter(const TMemberPtr& member, const std::string& name, std
   }
   Detach(member);
   if (free >= 0) {
-    seats_[free] = TSeat{sePerson, name, SecureToken(), member, {}};
+    seats_[free] = PersonSeat(name, member);
     if (hostSeat_ < 0) hostSeat_ = free;
     Log("connection " + Num(member->Id()) + " takes seat " + Num(free));
   } else {
-    spectators_.push_back(TSpectator{member, name});
+    spectators_.push_back(TSpectator{member, name, outbox_.NextSerial()});
     Log("connection " + Num(member->Id()) + " watches");
   }
   SendWelcome(member, free);
   BroadcastLobby(member);
+  SaveRoom();
   Advance();
   return TEnterResult{true, free, ""};
 }
@@ -211,6 +246,7 @@ void TRoom::Leave(const TMemberPtr& member) {
   Log("connection " + Num(member->Id()) + " leaves" +
       (seat >= 0 ? " seat " + Num(seat) : std::string()));
   BroadcastLobby();
+  SaveRoom();
   Advance();
 }
 
@@ -234,6 +270,7 @@ void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
   std::lock_guard lock(mutex_);
   const int current = SeatOf(member);
   if (current < 0 && SpectatorOf(member) < 0) return;
+  if (RefuseIfClosed(member)) return;
   if (status_ == rsPlaying) return SendError(member, "Seats change only between games.");
   // Players count seats from 1, as the game's screens show them.
   if (seat < 0 || seat >= config_.Players) {
@@ -247,32 +284,21 @@ void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
     if (hostSeat_ == current) hostSeat_ = seat;
   } else {
     const int spectator = SpectatorOf(member);
-    seats_[seat] = TSeat{sePerson, spectators_[spectator].Name, SecureToken(), member, {}};
+    seats_[seat] = PersonSeat(spectators_[spectator].Name, member);
+    seats_[seat].Since = spectators_[spectator].Since;
     spectators_.erase(spectators_.begin() + spectator);
     if (hostSeat_ < 0) hostSeat_ = seat;
   }
-  member->Send(MakeLine(RoomLine(seat, seats_[seat].Token)));
+  Tell(member, RoomLine(seat));
   BroadcastLobby();
+  SaveRoom();
 }
 
 void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
   std::lock_guard lock(mutex_);
   if (RefuseUnlessHost(member, "change the settings")) return;
   if (status_ != rsLobby) return SendError(member, "Settings change only in the lobby.");
-  // A table of checks keeps every refusal's words beside its test.
-  const struct {
-    bool Bad;
-    const char* Text;
-  } checks[] = {
-      {config.Players < 2 || config.Players > 4, "A game has 2, 3 or 4 players."},
-      {config.Teams && config.Players != 4, "Teams need four players."},
-      {config.Flags < 0 || config.Flags > 3, "The game options are 0 to 3."},
-      {config.Skill < 0 || config.Skill > 1, "The computer's skill is 0 (easy) or 1 (normal)."},
-      {config.Timer < 0 || config.Timer > MaxTurnSeconds,
-       "The turn timer is 0 (none) to 3600 seconds."},
-  };
-  for (const auto& check : checks)
-    if (check.Bad) return SendError(member, check.Text);
+  if (const char* problem = SettingsProblem(config)) return SendError(member, problem);
   for (int s = config.Players; s < 4; ++s) {
     if (IsPerson(s)) {
       return SendError(member, "Seat " + Num(s + 1) + " is taken: that player must move first.");
@@ -281,6 +307,7 @@ void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
   config_ = config;
   for (int s = config.Players; s < 4; ++s) seats_[s] = TSeat{};
   BroadcastLobby();
+  SaveRoom();
 }
 
 void TRoom::Start(const TMemberPtr& member) {
@@ -302,6 +329,7 @@ void TRoom::Say(const TMemberPtr& member, const std::string& text) {
   const int seat = SeatOf(member);
   const int spectator = SpectatorOf(member);
   if (seat < 0 && spectator < 0) return;
+  if (RefuseIfClosed(member)) return;
   const std::string& name = seat >= 0 ? seats_[seat].Name : spectators_[spectator].Name;
   Broadcast(MakeLine("chat " + Num(seat) + " " + name + " " + text));
 }
@@ -333,6 +361,8 @@ bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds g
   }
   closed_ = true;
   if (timer_) timer_->Cancel();
+  // A game nobody will come back to needs no journal.
+  if (journal_) journal_->Remove(code_);
   Log("closed");
   return true;
 }
@@ -343,6 +373,7 @@ void TRoom::DropEveryone() {
   for (TSeat& seat : seats_) seat.Member = nullptr;
   spectators_.clear();
   pending_.reset();
+  outbox_.Abandon();
   if (timer_) timer_->Cancel();
 }
 
@@ -367,8 +398,9 @@ void TRoom::BeginGame() {
   pending_.reset();
   clockSeq_ = -1;
   status_ = rsPlaying;
+  Compact();
   Log("game " + Num(game_.Seed) + " starts");
-  Broadcast(MakeLine(StartLine()));
+  Broadcast(MakeLine(StartText(game_.Seed, config_)));
   Broadcast(MakeLine(LiveLine()));
   BroadcastLobby();
   Advance();
@@ -377,20 +409,24 @@ void TRoom::BeginGame() {
 void TRoom::Move(const TMemberPtr& member, int seq, const TCribMove& move) {
   std::lock_guard lock(mutex_);
   const int seat = SeatOf(member);
-  if (status_ != rsPlaying || seat < 0 || seq != seq_ || !ApplyAndRelay(seat, move)) {
-    member->Send(MakeLine("rej"));
+  if (closed_ || status_ != rsPlaying || seat < 0 || seq != seq_ || !ApplyAndRelay(seat, move)) {
+    Tell(member, "rej");
     return;
   }
   Advance();
 }
 
-void TRoom::Reject(const TMemberPtr& member) { member->Send(MakeLine("rej")); }
+void TRoom::Reject(const TMemberPtr& member) {
+  std::lock_guard lock(mutex_);
+  Tell(member, "rej");
+}
 
+// The move is written to the journal first; its line leaves once kept.
 bool TRoom::ApplyAndRelay(int seat, const TCribMove& move) {
   if (!game_.ApplyMove(seat, move)) return false;
-  history_.push_back(MakeLine("mv " + Num(seq_) + " " + Num(seat) + " " + MoveText(move) + " " +
-                              Num(game_.StateHash())));
+  history_.push_back(MakeLine(MoveRecordLine(TMoveRecord{seq_, seat, move, game_.StateHash()})));
   ++seq_;
+  Write(*history_.back());
   Broadcast(history_.back());
   if (game_.IsOver()) {
     status_ = rsOver;
@@ -463,30 +499,7 @@ void TRoom::Arm(int seat, bool timeout, std::chrono::milliseconds wait) {
 }
 
 bool TRoom::ComputerMove(int seat, TCribMove& move) {
-  const auto skill = static_cast<TSkill>(config_.Skill);
-  move = TCribMove{mkContinue, 0, -1};
-  switch (game_.Phase) {
-    case phDiscard:
-      move.Kind = mkDiscard;
-      ChooseDiscard(game_, seat, aiRng_, skill, move.A, move.B);
-      return true;
-    case phCut:
-      move = TCribMove{mkCut, ChooseCut(game_, aiRng_), -1};
-      return true;
-    case phPlay:
-      move = TCribMove{mkPlay, ChoosePlay(game_, seat, aiRng_, skill), -1};
-      return move.A >= 0;
-    case phShow:
-      if (game_.Muggins && game_.Claimed < 0) {
-        move = TCribMove{mkClaim, game_.ShowScore.Total, -1};
-      } else if (game_.MugginsOpen() && SkillCallsMuggins(skill) &&
-                 game_.SideOf(seat) != game_.SideOf(game_.ShowSeat)) {
-        move.Kind = mkMuggins;
-      }
-      return true;
-    default:
-      return false;
-  }
+  return ChooseMoveFor(game_, seat, aiRng_, static_cast<TSkill>(config_.Skill), move);
 }
 
 void TRoom::Wake() {

@@ -1,6 +1,7 @@
 // One room: its seats, settings, spectators and chat, and the referee of
 // its game. Every public operation takes the room's own lock, so rooms never
-// wait on each other; lines go out through each member's Send.
+// wait on each other; lines go out through each member's Send, in order,
+// once the journal has kept what they tell (RoomOutbox).
 #pragma once
 
 #include <array>
@@ -13,12 +14,14 @@
 
 #include "ai/CribAI.h"
 #include "rules/Crib.h"
+#include "server/journal/Journal.h"
 #include "server/protocol/ServerLine.h"
 #include "server/rooms/RoomHost.h"
+#include "server/rooms/RoomOutbox.h"
+#include "server/rooms/RoomRecord.h"
 
 namespace pegloft::server {
 
-enum TSeatKind { seEmpty, sePerson, seComputer };
 enum TRoomStatus { rsLobby, rsPlaying, rsOver };
 
 constexpr int MaxSpectators = 64;
@@ -46,8 +49,14 @@ struct TEnterResult {
 class TRoom : public std::enable_shared_from_this<TRoom> {
  public:
   TRoom(std::string code, const TRoomConfig& config, TRoomHost& host);
-  // Creates the room's timer; called once, right after construction.
+  // Creates the room's timer and starts its journal; called once, right
+  // after construction.
   void Init();
+  // Instead of Init: the room as its journal left it (a restart), with
+  // everybody away and the computers and timers running again. False with
+  // the reason when the entries do not make a room or a game does not
+  // replay with the check values it was relayed with.
+  bool Restore(const std::vector<TJournalEntry>& entries, std::string& why);
 
   const std::string& Code() const { return code_; }
 
@@ -76,20 +85,23 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   // The timer's wake-up: a computer's move, a timeout or the show moved on.
   void Wake();
   // At shutdown: closes the room and lets go of every connection, which
-  // in turn holds the room.
+  // in turn holds the room. Its journal stays for the next start.
   void DropEveryone();
 
  private:
   struct TSeat {
     TSeatKind Kind = seEmpty;
     std::string Name;
-    std::string Token;
-    TMemberPtr Member;  // null while the person is away
+    std::string Token;      // known while this process has seen it; never written down
+    std::string TokenHash;  // what the journal keeps, and rejoins are checked against
+    TMemberPtr Member;      // null while the person is away
     TClock::time_point AwaySince{};
+    uint64_t Since = 0;  // the first line this connection is owed
   };
   struct TSpectator {
     TMemberPtr Member;
     std::string Name;
+    uint64_t Since = 0;
   };
   struct TPending {
     int Seq = 0;
@@ -107,15 +119,32 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   void PassHost();
   bool RefuseUnlessHost(const TMemberPtr& member, const char* what);
 
-  std::string RoomLine(int seat, const std::string& token) const;
+  TSeat PersonSeat(const std::string& name, const TMemberPtr& member);
+  std::string RoomLine(int seat) const;
   std::string LobbyLine() const;
-  std::string StartLine() const;
   std::string LiveLine() const;
   void SendWelcome(const TMemberPtr& member, int seat);
-  void Broadcast(const TLine& line, const TMemberPtr& except = nullptr);
+  void Tell(const TMemberPtr& member, std::string text);
+  void Broadcast(TLine line, const TMemberPtr& except = nullptr);
   void BroadcastLobby(const TMemberPtr& except = nullptr);
+  void Deliver(const TOutLine& out) const;
+  auto Sender() const {
+    return [this](const TOutLine& out) { Deliver(out); };
+  }
   void SendError(const TMemberPtr& member, const std::string& text);
+  bool RefuseIfClosed(const TMemberPtr& member);
   void Log(const std::string& text);
+
+  void StartTimer();
+
+  // The journal (RoomJournal.cpp).
+  void Write(std::string text);
+  void OnKept(int64_t seq, bool kept);
+  void Fence();
+  TRoomRecord Record() const;
+  void SaveRoom();
+  void Compact();
+  bool ApplyEntry(const TRoomEntry& entry, std::string& why);
 
   void BeginGame();
   bool ApplyAndRelay(int seat, const TCribMove& move);
@@ -126,6 +155,7 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
 
   const std::string code_;
   TRoomHost& host_;
+  TJournal* const journal_;  // null: the server keeps no journal
   mutable std::mutex mutex_;
   std::unique_ptr<TRoomTimer> timer_;
   TRoomConfig config_;
@@ -141,6 +171,10 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   std::optional<TPending> pending_;
   int clockSeq_ = -1;
   int clockSeat_ = -1;
+  TRoomOutbox outbox_;
+  std::string savedRoom_;  // the last "room" entry written
+  int roomsSinceCompact_ = 0;
+  bool fenced_ = false;  // the journal refused an entry: the room stopped
 };
 
 }  // namespace pegloft::server

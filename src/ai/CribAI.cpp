@@ -262,6 +262,10 @@ int ChooseCut(const TCribGame& game, TRng& rng) {
 
 bool ChooseMove(const TCribGame& game, TRng& rng, TSkill skill, int& seat, TCribMove& move) {
   seat = game.WhoseTurn();
+  return ChooseMoveFor(game, seat, rng, skill, move);
+}
+
+bool ChooseMoveFor(const TCribGame& game, int seat, TRng& rng, TSkill skill, TCribMove& move) {
   move = TCribMove{mkContinue, 0, -1};
   switch (game.Phase) {
     case phDiscard:
@@ -282,7 +286,8 @@ bool ChooseMove(const TCribGame& game, TRng& rng, TSkill skill, int& seat, TCrib
       if (game.Muggins && game.Claimed < 0) {
         move.Kind = mkClaim;
         move.A = game.ShowScore.Total;
-      } else if (game.MugginsOpen() && SkillCallsMuggins(skill)) {
+      } else if (game.MugginsOpen() && SkillCallsMuggins(skill) &&
+                 game.SideOf(seat) != game.SideOf(game.ShowSeat)) {
         move.Kind = mkMuggins;
       }
       return true;

@@ -37,6 +37,11 @@ bool SkillCallsMuggins(TSkill skill);
 // The move for the seat due now (WhoseTurn). False in phOver, and in phPlay
 // when that seat holds no playable card.
 bool ChooseMove(const TCribGame& game, TRng& rng, TSkill skill, int& seat, TCribMove& move);
+// The move seat would make now, for callers that let a seat other than
+// WhoseTurn act: the discard, which every seat makes at once, and moving the
+// show on. Muggins is called only on the other side's hand. The same choice,
+// drawn the same way, as ChooseMove makes for the seat due.
+bool ChooseMoveFor(const TCribGame& game, int seat, TRng& rng, TSkill skill, TCribMove& move);
 // ChooseMove, then ApplyMove for that seat; true when both succeed.
 bool MakeMove(TCribGame& game, TRng& rng, TSkill skill);
 

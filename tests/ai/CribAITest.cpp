@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "AiTestUtil.h"
@@ -571,6 +573,63 @@ TEST(Games, SharpBeatsEasyClearly) {
   ASSERT_EQ(result.Games, 200);
   // Over many series Sharp wins about two games in three.
   EXPECT_GE(result.Entrants[0].Wins, 120) << "sharp won " << result.Entrants[0].Wins << " of 200";
+}
+
+// The entry point that takes the seat (the server's, where seats act at
+// once): for the seat due it is ChooseMove, draw for draw; in the discard
+// it is any seat's ChooseDiscard; muggins is the other side's alone.
+TEST(ChooseMoveFor, IsChooseMoveForTheSeatDueAndAnySeatsDiscard) {
+  struct Table {
+    int players;
+    bool teams;
+  };
+  for (const Table t : {Table{2, false}, Table{3, false}, Table{4, true}}) {
+    for (const TSkill skill : AllSkills) {
+      TCribGame game;
+      game.NewGame(t.players, t.teams, 61, 99);
+      game.Muggins = true;
+      TRng rng;
+      SetSeed(rng, 31);
+      for (int moves = 0; !game.IsOver() && moves < 2000; ++moves) {
+        if (game.Phase == phDiscard) {
+          for (int seat = 0; seat < game.Players; ++seat) {
+            if (!game.CanDiscard(seat)) continue;
+            TRng a = rng, b = rng;
+            TCribMove move;
+            int i = 0, j = 0;
+            ASSERT_TRUE(ChooseMoveFor(game, seat, a, skill, move));
+            ChooseDiscard(game, seat, b, skill, i, j);
+            EXPECT_EQ(move.Kind, mkDiscard);
+            EXPECT_EQ(std::make_pair(move.A, move.B), std::make_pair(i, j));
+            EXPECT_EQ(a.State, b.State);
+          }
+        }
+        TRng a = rng;
+        int seat = -1;
+        TCribMove due, forSeat;
+        const bool chose = ChooseMove(game, rng, skill, seat, due);
+        ASSERT_EQ(ChooseMoveFor(game, seat, a, skill, forSeat), chose);
+        EXPECT_EQ(a.State, rng.State);
+        EXPECT_EQ(std::tie(forSeat.Kind, forSeat.A, forSeat.B), std::tie(due.Kind, due.A, due.B));
+        ASSERT_TRUE(chose && game.ApplyMove(seat, due)) << game.RecordText();
+      }
+      EXPECT_TRUE(game.IsOver()) << skill;
+    }
+  }
+  // A short claim in a team game: the partner of the hand's owner lets it
+  // be, whatever the skill; the other side calls it when its skill does.
+  TCribGame game = ShortClaimPosition(4, true);
+  const int owner = game.ShowSeat;
+  ASSERT_TRUE(game.Claim(owner, game.ShowScore.Total - 1));
+  for (const TSkill skill : AllSkills) {
+    for (int seat = 0; seat < 4; ++seat) {
+      TRng rng;
+      TCribMove move;
+      ASSERT_TRUE(ChooseMoveFor(game, seat, rng, skill, move));
+      const bool calls = game.SideOf(seat) != game.SideOf(owner) && SkillCallsMuggins(skill);
+      EXPECT_EQ(move.Kind, calls ? mkMuggins : mkContinue) << skill << " seat " << seat;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Checks the installed systemd unit of the server: systemd-analyze verify has
 # nothing to say about it, its hardening keeps the exposure score low, its
 # data folder is its state directory, and its command line starts the
-# installed server, which keeps its database there.
+# installed server, which keeps its database and journal there and stops
+# cleanly on the SIGTERM a restart (and so an upgrade) sends.
 # Usage: check_service.sh DESTDIR
 set -euo pipefail
 dest="$(realpath "$1")"
@@ -81,4 +82,6 @@ wait "$server_pid" || rc=$?
 server_pid=
 [ $rc -eq 0 ] || fail "the server stopped with status $rc on SIGTERM"
 [ -f "$scratch/state/halloffame.sqlite" ] || fail "no halloffame.sqlite in the state directory"
+# Games in progress are kept there too, for the start after an upgrade.
+[ -f "$scratch/state/journal.sqlite" ] || fail "no journal.sqlite in the state directory"
 exit $status

@@ -68,7 +68,10 @@ TEST_F(KeepingTheSeatTest, ARoomLostToAServerRestartEndsTheGameWithLeave) {
   TPlayer& bob = Add("Bob");
   const std::string code = StartTwo(ann, bob);
   ASSERT_TRUE(PlayUntil([&] { return ann.Moves() >= 6; }));
-  ASSERT_TRUE(Server.Restart()) << Server.Log();
+  // Killed, and started again without its data (another machine, a lost
+  // disk): the room is gone.
+  Server.Stop(true);
+  ASSERT_TRUE(Server.Restart(true)) << Server.Log();
   const std::string lost = "This game is lost: the server no longer has room " + code;
   ASSERT_TRUE(Until(
       [&] { return ann.C->Notice.starts_with(lost) && bob.C->Notice.starts_with(lost); }, 120))

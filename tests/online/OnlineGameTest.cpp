@@ -187,6 +187,38 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
   EXPECT_TRUE(bob.C->Notice.empty());
 }
 
+// The server stops (as an upgrade stops it) and is killed in the middle of
+// a game; each time it starts again and the players' own rejoins bring the
+// game back, with every move either of them had seen and every check value
+// matching.
+TEST_F(OnlineGameTest, AGameSurvivesAStopAndAKillOfTheServer) {
+  TPlayer& ann = Add("Ann");
+  TPlayer& bob = Add("Bob");
+  StartTwo(ann, bob);
+  int moves = 0;
+  for (const bool kill : {false, true}) {
+    moves += 12;
+    ASSERT_TRUE(PlayUntil([&] { return ann.Moves() >= moves; }));
+    const std::string annSaw = ann.C->Game->Moves;
+    const std::string bobSaw = bob.C->Game->Moves;
+    EXPECT_EQ(Server.Stop(kill), kill ? -1 : 0);
+    ASSERT_TRUE(Server.Restart()) << Server.Log();
+    ASSERT_TRUE(PlayUntil([&] {
+      return ann.Settled() && bob.Settled() && ann.Moves() > moves + 2 && bob.Moves() > moves + 2;
+    })) << Server.Log();
+    EXPECT_EQ(ann.C->Game->Moves.substr(0, annSaw.size()), annSaw);
+    EXPECT_EQ(bob.C->Game->Moves.substr(0, bobSaw.size()), bobSaw);
+    moves = ann.Moves();
+  }
+  ASSERT_TRUE(PlayUntil([&] { return ann.C->Mode == mdOver && bob.C->Mode == mdOver; }));
+  ExpectSameGame(ann, bob);
+  for (const TPlayer* p : {&ann, &bob}) {
+    EXPECT_EQ(p->C->ResyncCount, 0) << p->Name << ": every check value matched";
+    EXPECT_TRUE(p->C->Notice.empty()) << p->Name << ": " << p->C->Notice;
+  }
+  EXPECT_NE(Server.Log().find("restored 1 rooms"), std::string::npos);
+}
+
 TEST_F(OnlineGameTest, LeavingGoesBackToTheMenuOrToTheLocalMatch) {
   TPlayer& ann = Add("Ann");
   TPlayer& bob = Add("Bob");

@@ -30,20 +30,19 @@ TServerProcess::TServerProcess(int computerDelayMs) : computerDelayMs_(computerD
   char tmpl[] = "/tmp/pegloft-online-server-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
-  Launch(0);
+  data_ = dir_ + "/data";
+  Launch("127.0.0.1:0");
 }
 
-void TServerProcess::Launch(int port) {
-  ++runs_;
-  // Each run starts a fresh log and a data folder of its own.
+// Starts the program; its log is appended to, so the first start's port
+// and every start's lines stay readable.
+bool TServerProcess::Launch(const std::string& listen) {
   const std::string log = dir_ + "/server.log";
-  std::error_code ignored;
-  std::filesystem::remove(log, ignored);
   const std::vector<std::string> args = {PEGLOFT_SERVER_BIN,
                                          "--listen",
-                                         "127.0.0.1:" + std::to_string(port),
+                                         listen,
                                          "--data",
-                                         dir_ + "/data" + std::to_string(runs_),
+                                         data_,
                                          "--computer-delay",
                                          std::to_string(computerDelayMs_)};
   std::vector<char*> argv;
@@ -51,7 +50,7 @@ void TServerProcess::Launch(int port) {
   argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -59,57 +58,52 @@ void TServerProcess::Launch(int port) {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  port_ = 0;
+  ++starts_;
   const std::regex first("listening on 127\\.0\\.0\\.1:([0-9]+)\n");
   const auto deadline = TSteady::now() + StartWait;
   while (TSteady::now() < deadline) {
-    std::smatch m;
     const std::string text = Log();
-    if (std::regex_search(text, m, first)) {
-      port_ = std::stoi(m[1]);
-      return;
+    const auto lines = std::sregex_iterator(text.begin(), text.end(), first);
+    if (std::distance(lines, std::sregex_iterator()) == starts_) {
+      port_ = std::stoi((*lines)[1]);
+      return true;
     }
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      return;
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-}
-
-void TServerProcess::Stop(int signal) {
-  if (pid_ <= 0) return;
-  kill(pid_, signal);
-  const auto deadline = TSteady::now() + StopWait;
-  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-    if (TSteady::now() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  pid_ = -1;
+  return false;
 }
 
 TServerProcess::~TServerProcess() {
-  Stop(SIGTERM);
+  Stop();
   std::error_code ignored;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
-bool TServerProcess::Restart() {
-  const int port = port_;
-  Stop(SIGKILL);
-  // The old socket may linger a moment before the port is free again.
-  const auto deadline = TSteady::now() + StartWait;
-  do {
-    Launch(port);
-    if (port_ == port) return true;
-    Stop(SIGKILL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  } while (TSteady::now() < deadline);
-  return false;
+int TServerProcess::Stop(bool kill) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, kill ? SIGKILL : SIGTERM);
+  const auto deadline = TSteady::now() + StopWait;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (TSteady::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool TServerProcess::Restart(bool emptyData) {
+  if (emptyData) data_ = dir_ + "/data" + std::to_string(starts_ + 1);
+  return pid_ <= 0 && port_ > 0 && Launch(Address());
 }
 
 void TServerProcess::DropConnections() {

@@ -22,21 +22,24 @@ class TServerProcess {
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   // SIGUSR1: the server cuts every game connection, keeping the rooms.
   void DropConnections();
-  // The server ends at once (SIGKILL) and a new one starts on the same port
-  // with an empty data folder: every room is gone. False when it did not.
-  bool Restart();
+  // SIGTERM (or, with kill, SIGKILL) and the exit status: 0 for a clean
+  // stop, -1 for a killed or hung server.
+  int Stop(bool kill = false);
+  // Starts the program again on the same port and data folder (or, with
+  // emptyData, a new empty one: every room is gone); false when it does not
+  // say it listens in time.
+  bool Restart(bool emptyData = false);
   std::string Log() const;
 
  private:
-  // Starts the program listening on port (0: any) and waits for its port.
-  void Launch(int port);
-  void Stop(int signal);
+  bool Launch(const std::string& listen);
 
   int computerDelayMs_;
   std::string dir_;
   pid_t pid_ = -1;
   int port_ = 0;
-  int runs_ = 0;
+  int starts_ = 0;
+  std::string data_;  // the data folder
 };
 
 }  // namespace pegloft::test

@@ -1,6 +1,7 @@
 // The Hall of Fame: records replayed on arrival, filed once, and shown on a
 // page (over HTTP, as JSON, and once in a real browser).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "HttpGet.h"
 #include "ProcessRun.h"
 #include "ServerFixture.h"
+#include "TempDir.h"
 #include "WsTestClient.h"
 #include "rules/RulesTestUtil.h"
 #include "server/fame/FameDesk.h"
@@ -73,7 +75,7 @@ TEST(ServerFame, ShowsEntriesOnThePageAndAsJson) {
   TRecordHeader header;
   std::vector<std::string_view> pieces;
   ASSERT_TRUE(ParseRecord(Perfect, header, pieces));
-  server.Server().Store().RememberDeal(header);
+  server.Server().Store().RememberDeal(header, std::time(nullptr));
   TWsTestClient c(server.Port());
   ASSERT_TRUE(c.Hello("x"));
   EXPECT_EQ(Submit(c, Perfect, "<b>Ann</b> & co"), "perfect ok 1");
@@ -102,6 +104,66 @@ TEST(ServerFame, ShowsEntriesOnThePageAndAsJson) {
 
   EXPECT_EQ(HttpGet(server.Port(), "/healthz").Body, "ok\n");
   EXPECT_EQ(HttpGet(server.Port(), "/etc/passwd").Status, 404);
+}
+
+// Dealt games are kept for DealtKeepSeconds, to the second, and then go.
+TEST(ServerFame, ForgetsDealtGamesAfterNinetyDays) {
+  TTempDir dir;
+  const std::time_t t0 = 1800000000;
+  const TRecordHeader old{11, 2, false, 121, false}, fresh{12, 2, false, 121, false};
+  {
+    std::string error;
+    auto store = OpenSqliteFameStore(dir / "edge.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    store->RememberDeal(old, t0);
+    store->ForgetDealsBefore(t0);
+    EXPECT_TRUE(store->WasDealt(old));
+    store->ForgetDealsBefore(t0 + 1);
+    EXPECT_FALSE(store->WasDealt(old));
+  }
+  // The desk forgets on its own as games are dealt: a game dealt exactly
+  // ninety days before the newest is kept, one a second older is not.
+  for (const std::time_t age : {DealtKeepSeconds, DealtKeepSeconds + 1}) {
+    std::string error;
+    auto store = OpenSqliteFameStore(dir / ("desk" + std::to_string(age) + ".sqlite"), error);
+    ASSERT_TRUE(store) << error;
+    TFameDesk desk(*store);
+    desk.Dealt(old, t0);
+    desk.Dealt(fresh, t0 + age);
+    EXPECT_EQ(store->WasDealt(old), age == DealtKeepSeconds) << age;
+    EXPECT_TRUE(store->WasDealt(fresh));
+  }
+}
+
+// A database from before dealt games were dated keeps them, counted from
+// the day of the upgrade.
+TEST(ServerFame, AnOlderDatabaseKeepsItsDealtGames) {
+  TTempDir dir;
+  const std::string path = dir / "old.sqlite";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE dealt (seed INTEGER NOT NULL, players INTEGER NOT NULL, "
+                         "teams INTEGER NOT NULL, target INTEGER NOT NULL, muggins INTEGER NOT "
+                         "NULL, PRIMARY KEY (seed, players, teams, target, muggins)) WITHOUT ROWID;"
+                         "INSERT INTO dealt VALUES (5, 2, 0, 121, 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const TRecordHeader header{5, 2, false, 121, true};
+  const std::time_t now = std::time(nullptr);
+  for (int open = 0; open < 2; ++open) {  // the second opening changes nothing
+    std::string error;
+    auto store = OpenSqliteFameStore(path, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(store->WasDealt(header));
+    store->ForgetDealsBefore(now - 60);
+    EXPECT_TRUE(store->WasDealt(header));
+  }
+  std::string error;
+  auto store = OpenSqliteFameStore(path, error);
+  store->ForgetDealsBefore(now + 60);
+  EXPECT_FALSE(store->WasDealt(header));
 }
 
 std::string FindChromium() {

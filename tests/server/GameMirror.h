@@ -40,16 +40,19 @@ struct TPlayResult {
   int Timeouts = 0;
 };
 
-// Plays seat until the game is over (or stop says so after a move),
-// answering each of its turns at once.
-template <class TStop>
-TPlayResult PlaySeat(TWsTestClient& client, TGameMirror& mirror, int seat, TStop stop,
+// A stop condition for PlaySeat: play on to the end.
+inline constexpr auto Never = [](const TGameMirror&) { return false; };
+
+// Answers each turn at once with the move choose(mirror, move) gives,
+// until the game is over (or stop says so after a move).
+template <class TChoose, class TStop>
+TPlayResult PlayWith(TWsTestClient& client, TGameMirror& mirror, TChoose choose, TStop stop,
                      int maxLines = 20000) {
   TPlayResult result;
   int sentFor = -1;
   for (int i = 0; i < maxLines && !mirror.Over; ++i) {
     TCribMove move;
-    if (mirror.Started && sentFor != mirror.NextSeq && mirror.MyMove(seat, move)) {
+    if (mirror.Started && sentFor != mirror.NextSeq && choose(mirror, move)) {
       client.Send("mv " + std::to_string(mirror.NextSeq) + " " + MoveText(move));
       sentFor = mirror.NextSeq;
       ++result.Sent;
@@ -69,6 +72,14 @@ TPlayResult PlaySeat(TWsTestClient& client, TGameMirror& mirror, int seat, TStop
   }
   if (!mirror.Over) result.Error = "the game did not end";
   return result;
+}
+
+// Plays seat as the easy computer would, answering each of its turns at once.
+template <class TStop>
+TPlayResult PlaySeat(TWsTestClient& client, TGameMirror& mirror, int seat, TStop stop,
+                     int maxLines = 20000) {
+  const auto mine = [seat](TGameMirror& m, TCribMove& move) { return m.MyMove(seat, move); };
+  return PlayWith(client, mirror, mine, stop, maxLines);
 }
 
 }  // namespace pegloft::server::testing

@@ -6,61 +6,20 @@
 
 #include "GameMirror.h"
 #include "ServerFixture.h"
+#include "TwoPlayers.h"
 #include "WsTestClient.h"
-#include "rules/CribProof.h"
 
 namespace pegloft::server::testing {
 namespace {
 
-const auto Never = [](const TGameMirror&) { return false; };
-
-struct TSeated {
-  std::string Code;
-  std::string Token;
-  int Seat = -2;
-};
-
-TSeated ExpectSeat(TWsTestClient& c) {
-  const auto line = c.Expect("room");
-  EXPECT_TRUE(line);
-  if (!line) return {};
-  const auto w = Words(*line);
-  return TSeated{w.at(1), w.at(4), std::stoi(w.at(2))};
-}
-
-// Ann hosts, Bob joins; the game starts with these settings.
-struct TTwoPlayers {
-  explicit TTwoPlayers(int port, const std::string& config) : ann(port), bob(port) {
-    EXPECT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    ann.Send("create");
-    a = ExpectSeat(ann);
-    bob.Send("join " + a.Code);
-    b = ExpectSeat(bob);
-    ann.Send(config);
-    ann.Send("start");
-  }
-  TWsTestClient ann, bob;
-  TSeated a, b;
-};
-
-// Replays the relayed moves on a fresh engine from the seed.
-void ExpectReplayMatches(const TGameMirror& m) {
-  TCribGame g;
-  g.NewGame(m.Game.Players, m.Game.Teams, m.Game.Target, m.Game.Seed);
-  g.Muggins = m.Game.Muggins;
-  for (const auto& line : m.Moves) {
-    const auto w = Words(line);
-    std::string text = "mv " + w[1];
-    for (std::size_t i = 3; i + 1 < w.size(); ++i) text += " " + w[i];
-    ASSERT_TRUE(g.ApplyMove(std::stoi(w[2]), ParseCommand(text).Move)) << line;
-    ASSERT_EQ(std::to_string(g.StateHash()), w.back()) << line;
-  }
-  EXPECT_EQ(g.RecordText(), m.Game.RecordText());
-  bool found = false;
-  TPerfectFind find;
-  int moves = 0;
-  EXPECT_TRUE(CheckRecord(g.RecordText(), found, find, moves));
-  EXPECT_EQ(moves, static_cast<int>(m.Moves.size()));
+// Ann opens a room, sets it up and starts it with computers in the other
+// seats.
+void PlayAlone(TWsTestClient& ann, const std::string& config) {
+  ASSERT_TRUE(ann.Hello("Ann"));
+  ann.Send("create");
+  ExpectSeat(ann);
+  ann.Send(config);
+  ann.Send("start");
 }
 
 TEST(ServerGame, TwoPeoplePlayAWholeGame) {
@@ -167,11 +126,7 @@ TEST(ServerGame, RefusesMovesOutOfTurnOrSequence) {
 TEST(ServerGame, TheComputerMovesForAPersonWhoseTimeRunsOut) {
   TTestServer server;
   TWsTestClient ann(server.Port());
-  ASSERT_TRUE(ann.Hello("Ann"));
-  ann.Send("create");
-  ExpectSeat(ann);
-  ann.Send("config 2 0 1 1 1 0");  // one second a turn; seat 1 is a computer
-  ann.Send("start");
+  PlayAlone(ann, "config 2 0 1 1 1 0");  // one second a turn; seat 1 is a computer
   // Ann never moves: every turn of hers ends in a timeout and a computer move.
   TGameMirror view;
   int timeouts = 0;
@@ -227,12 +182,7 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
   EXPECT_EQ(back.Read(), "room " + t->a.Code + " 0 1 " + t->a.Token);
   EXPECT_NE(back.Read().value_or("").find(" +Ann +Bob "), std::string::npos);
   TGameMirror rejoined;
-  for (;;) {
-    const auto line = back.Read();
-    ASSERT_TRUE(line);
-    ASSERT_TRUE(rejoined.Take(*line)) << rejoined.Error;
-    if (line->rfind("live ", 0) == 0) break;
-  }
+  ReadWelcome(back, rejoined);
   EXPECT_EQ(rejoined.Moves, annView.Moves);
   EXPECT_EQ(rejoined.LiveChecks, 1);
   EXPECT_EQ(t->bob.Expect("lobby").value_or("").find(" +Ann +Bob ") != std::string::npos, true);
@@ -253,12 +203,7 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
 
   // The game plays on to its end from where it was.
   TGameMirror finish;
-  for (;;) {
-    const auto line = again.Read();
-    ASSERT_TRUE(line);
-    ASSERT_TRUE(finish.Take(*line)) << finish.Error;
-    if (line->rfind("live ", 0) == 0) break;
-  }
+  ReadWelcome(again, finish);
   auto bobEnd = std::async(std::launch::async, [&] { return PlaySeat(t->bob, bobView, 1, Never); });
   EXPECT_EQ(PlaySeat(again, finish, 0, Never).Error, "");
   EXPECT_EQ(bobEnd.get().Error, "");
@@ -270,6 +215,69 @@ TEST(ServerGame, ADroppedPlayerRejoinsWithTheToken) {
     EXPECT_EQ(line.find(t->a.Token), std::string::npos) << line;
     EXPECT_EQ(line.find(t->b.Token), std::string::npos) << line;
   }
+}
+
+// In the play only the seat on turn may move, even with a card that fits.
+TEST(ServerGame, RefusesAPlayFromTheSeatNotOnTurn) {
+  TTestServer server;
+  TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
+  TGameMirror annView, bobView;
+  const auto inPlay = [](const TGameMirror& m) { return m.Game.Phase == phPlay; };
+  auto bob =
+      std::async(std::launch::async, [&] { return PlaySeat(t.bob, bobView, 1, inPlay).Error; });
+  ASSERT_EQ(PlaySeat(t.ann, annView, 0, inPlay).Error, "");
+  ASSERT_EQ(bob.get(), "");
+  ASSERT_EQ(annView.Game.Phase, phPlay);
+  const int turn = annView.Game.Turn;
+  TWsTestClient& mover = turn == 0 ? t.ann : t.bob;
+  TWsTestClient& waiter = turn == 0 ? t.bob : t.ann;
+  const std::string seq = std::to_string(annView.NextSeq);
+  for (int card = 0; card < 4; ++card) {
+    waiter.Send("mv " + seq + " p " + std::to_string(card));
+    EXPECT_EQ(waiter.Expect("rej"), "rej") << card;
+  }
+  mover.Send("mv " + seq + " p 0");
+  const auto played = waiter.Expect("mv");
+  ASSERT_TRUE(played);
+  EXPECT_EQ(Words(*played)[1], seq);
+  EXPECT_EQ(Words(*played)[2], std::to_string(turn));
+  for (const auto& line : waiter.Skipped()) EXPECT_NE(line.rfind("mv ", 0), 0u) << line;
+}
+
+// Ann claims less than her hand is worth whenever she can, in a team game
+// with computers of the skill that calls muggins: a computer of the other
+// side takes the points each time, never her partner.
+TEST(ServerGame, AComputerCallsMugginsOnlyOnTheOtherSide) {
+  TTestServer server;
+  TWsTestClient ann(server.Port());
+  PlayAlone(ann, "config 4 1 3 1 0 0");  // teams, to 61, muggins, normal skill
+  int shortClaims = 0;
+  std::vector<int> callers;
+  const auto choose = [](TGameMirror& m, TCribMove& move) {
+    const TCribGame& g = m.Game;
+    if (g.Phase != phShow) return m.MyMove(0, move);
+    if (g.Muggins && g.Claimed < 0) {
+      move = TCribMove{mkClaim, std::max(0, g.ShowScore.Total - 1), -1};
+      return g.ShowSeat == 0;
+    }
+    // Ann moves every counted hand on; a muggins call is the others'.
+    move = TCribMove{mkContinue, 0, -1};
+    return !g.MugginsOpen();
+  };
+  const auto note = [&](const TGameMirror& m) {
+    const auto w = Words(m.Moves.back());
+    shortClaims += w[3] == "m" && m.Game.MugginsOpen();
+    if (w[3] == "g") callers.push_back(std::stoi(w[2]));
+    return false;
+  };
+  TGameMirror view;
+  // (Her discards race the computers', which are made at once, so some are
+  // refused and sent again.)
+  EXPECT_EQ(PlayWith(ann, view, choose, note).Error, "");
+  ASSERT_TRUE(view.Over);
+  ASSERT_GT(shortClaims, 0);
+  EXPECT_EQ(static_cast<int>(callers.size()), shortClaims);
+  for (const int seat : callers) EXPECT_EQ(seat % 2, 1) << "seat " << seat << " called muggins";
 }
 
 }  // namespace

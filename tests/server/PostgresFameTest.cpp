@@ -93,7 +93,7 @@ TEST(PostgresFame, TwoStoresAcceptingOneTwentyNineAtOnceFileItOnce) {
   EXPECT_EQ(again.Rank, 2);
 }
 
-TEST(PostgresFame, DealsReachEveryStoreAndWaitOutAnAbsentPostgres) {
+TEST(PostgresFame, DealsReachEveryStoreWaitOutAnAbsentPostgresAndAgeOut) {
   engines::TPostgresEngine pg;
   ASSERT_TRUE(pg.Start()) << pg.Error();
   auto a = Open(pg), b = Open(pg);
@@ -102,14 +102,15 @@ TEST(PostgresFame, DealsReachEveryStoreAndWaitOutAnAbsentPostgres) {
   TRecordHeader other = perfect;
   other.Seed += 1;
 
-  a->RememberDeal(perfect);
+  const std::time_t t0 = 1800000000;
+  a->RememberDeal(perfect, t0);
   EXPECT_TRUE(a->WasDealt(perfect));  // at once, before it is written
   EXPECT_TRUE(SeesDeal(*b, perfect));
   EXPECT_FALSE(b->WasDealt(other));
 
   // Dealt while PostgreSQL is away: kept, and written once it is back.
   pg.Stop();
-  a->RememberDeal(other);
+  a->RememberDeal(other, t0 + 1);
   EXPECT_TRUE(a->WasDealt(other));
   EXPECT_FALSE(b->WasDealt(other));
   ASSERT_TRUE(pg.Start()) << pg.Error();
@@ -121,6 +122,18 @@ TEST(PostgresFame, DealsReachEveryStoreAndWaitOutAnAbsentPostgres) {
   ASSERT_TRUE(r.Ok) << r.Reason;
   ASSERT_EQ(a->Newest(1).size(), 1u);
   EXPECT_TRUE(a->Newest(1)[0].DealtHere);
+
+  // Told to forget what was dealt before a second, a store does so in the
+  // background: the deal of the second before goes, that of the second
+  // itself stays.
+  a->ForgetDealsBefore(t0 + 1);
+  bool gone = false;
+  for (int i = 0; i < 400 && !gone; ++i) {
+    gone = !b->WasDealt(perfect);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(b->WasDealt(other));
 }
 
 std::string Submit(int port, const std::string& record, const std::string& name) {

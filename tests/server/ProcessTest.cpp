@@ -13,29 +13,13 @@
 
 #include "ProcessRun.h"
 #include "ServerFixture.h"
+#include "TempDir.h"
 #include "WsTestClient.h"
 
 namespace pegloft::server::testing {
 namespace {
 
 const std::string Bin = PEGLOFT_SERVER_BIN;
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pegloft-server-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(ServerProcess, SaysWhereItListensAndServes) {
   TTempDir dir;
@@ -49,7 +33,14 @@ TEST(ServerProcess, SaysWhereItListensAndServes) {
   TWsTestClient c(port);
   EXPECT_TRUE(c.Hello("Ann"));
   EXPECT_TRUE(std::filesystem::exists(dir / "data/halloffame.sqlite"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/journal.sqlite"));
   EXPECT_EQ(server.Stop(), 0);
+  // Without a journal there is no journal file.
+  TChild memoryOnly({Bin, "--listen", "127.0.0.1:0", "--data", dir / "other", "--no-journal"});
+  EXPECT_EQ(memoryOnly.ErrLine(std::chrono::seconds(20)).rfind("listening on ", 0), 0u);
+  EXPECT_EQ(memoryOnly.Stop(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "other/halloffame.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "other/journal.sqlite"));
 }
 
 TEST(ServerProcess, AnswersHelpAndVersion) {

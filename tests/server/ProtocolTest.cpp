@@ -40,6 +40,24 @@ std::string ExpectLobby(TWsTestClient& c) {
   return line.value_or("");
 }
 
+// A watcher's room line: seat -1 and no token; then the room as it is.
+void ExpectWatcher(TWsTestClient& c, const std::string& lobby) {
+  const TRoomLine r = ExpectRoom(c);
+  EXPECT_EQ(r.Seat, -1);
+  EXPECT_EQ(r.Token, "-");
+  EXPECT_EQ(ExpectLobby(c), lobby);
+}
+
+// Ann opens a room for two and Bob takes its second seat; Ann's room line.
+TRoomLine AnnAndBobSit(TWsTestClient& ann, TWsTestClient& bob) {
+  ann.Send("create");
+  const TRoomLine a = ExpectRoom(ann);
+  bob.Send("join " + a.Code);
+  EXPECT_EQ(ExpectRoom(bob).Seat, 1);
+  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 0");
+  return a;
+}
+
 // Sends the game client's exact upgrade request byte for byte and reads
 // the answer and the first frames as that client would.
 TEST(ServerProtocol, AcceptsTheClientsUpgradeRequestAsSent) {
@@ -160,10 +178,7 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
 
   // A watcher is seat -1 without a token, and may then sit down.
   cat.Send("watch " + a.Code);
-  const TRoomLine c = ExpectRoom(cat);
-  EXPECT_EQ(c.Seat, -1);
-  EXPECT_EQ(c.Token, "-");
-  EXPECT_EQ(ExpectLobby(cat), "lobby 4 1 3 1 60 1 lobby +Ann # # +Bob 1");
+  ExpectWatcher(cat, "lobby 4 1 3 1 60 1 lobby +Ann # # +Bob 1");
   cat.Send("seat 1");
   const TRoomLine c1 = ExpectRoom(cat);
   EXPECT_EQ(c1.Seat, 1);
@@ -207,6 +222,53 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
   EXPECT_TRUE(fresh.Host);
   EXPECT_EQ(ExpectLobby(ann), "lobby 2 0 0 1 0 1 lobby +Ann # # # 0");
   EXPECT_TRUE(ann.Violations().empty() && bob.Violations().empty() && cat.Violations().empty());
+}
+
+// A seat is given back only for its whole token: not a prefix, not one
+// hex digit, not a digit more or a letter in capitals.
+TEST(ServerProtocol, ARejoinNeedsTheWholeToken) {
+  TTestServer server;
+  TWsTestClient ann(server.Port()), bob(server.Port()), eve(server.Port());
+  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob") && eve.Hello("Eve"));
+  const TRoomLine a = AnnAndBobSit(ann, bob);
+  ann.Close();
+  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby ~Ann +Bob # # 0");
+
+  const std::string t = a.Token;
+  std::string upper = t, last = t;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  last.back() = last.back() == '0' ? '1' : '0';
+  std::vector<std::string> wrong = {
+      t.substr(0, 31), t.substr(0, 16), t.substr(0, 1), t + "0", last, upper, t.substr(1), "-"};
+  for (const char digit : std::string("0123456789abcdef")) wrong.emplace_back(1, digit);
+  for (const std::string& token : wrong) {
+    if (token == t) continue;  // an all-digit token has no capitals
+    eve.Send("join " + a.Code + " " + token);
+    EXPECT_EQ(eve.Read(), "err Your seat in room " + a.Code + " is gone: join the room again.")
+        << token;
+  }
+  // Bob saw nobody sit down; the whole token still works.
+  EXPECT_EQ(bob.Read(std::chrono::milliseconds(300)), std::nullopt);
+  eve.Send("join " + a.Code + " " + t);
+  EXPECT_EQ(eve.Read(), "room " + a.Code + " 0 1 " + t);
+  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 1 0 0 lobby +Eve +Bob # # 0");
+}
+
+// At a table for two with both seats taken, a third person watches: no
+// seat the game does not have, no token, no moves.
+TEST(ServerProtocol, AThirdPersonAtATableForTwoWatches) {
+  TTestServer server;
+  TWsTestClient ann(server.Port()), bob(server.Port()), cat(server.Port());
+  ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob") && cat.Hello("Cat"));
+  const TRoomLine a = AnnAndBobSit(ann, bob);
+  cat.Send("join " + a.Code);
+  ExpectWatcher(cat, "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 1");
+  cat.Send("seat 2");
+  EXPECT_EQ(cat.Expect("err"), "err This game has no seat 2.");
+  ann.Send("start");
+  ASSERT_TRUE(cat.Expect("live"));
+  cat.Send("mv 0 d 0 1");
+  EXPECT_EQ(cat.Expect("rej"), "rej");
 }
 
 TEST(ServerProtocol, RemovesRoomsNobodyIsIn) {

@@ -7,16 +7,21 @@
 namespace pegloft::server::testing {
 
 TTestServer::TTestServer(const std::function<void(TServerOptions&)>& tweak,
-                         const std::function<void(TServer&)>& before) {
+                         const std::function<void(TServer&)>& before)
+    : tweak_(tweak), before_(before) {
   std::string pattern = (std::filesystem::temp_directory_path() / "pegloft-server-XXXXXX").string();
   dir_ = ::mkdtemp(pattern.data());
+  Open();
+}
+
+void TTestServer::Open() {
   TServerOptions options;
   options.Host = "127.0.0.1";
-  options.Port = 0;
+  options.Port = port_;
   options.DataDir = dir_.string();
   options.ComputerDelayMs = 0;
   options.Threads = 2;
-  if (tweak) tweak(options);
+  if (tweak_) tweak_(options);
   std::string error;
   auto store = OpenSqliteFameStore((dir_ / "halloffame.sqlite").string(), error);
   EXPECT_TRUE(store) << error;
@@ -24,10 +29,21 @@ TTestServer::TTestServer(const std::function<void(TServerOptions&)>& tweak,
     std::lock_guard lock(mutex_);
     logs_.push_back(line);
   });
-  if (before) before(*server_);
+  if (options.Journal) {
+    auto journal = OpenSqliteJournal((dir_ / "journal.sqlite").string(), error);
+    EXPECT_TRUE(journal) << error;
+    server_->UseJournal(std::move(journal));
+  }
+  if (before_) before_(*server_);
   EXPECT_TRUE(server_->Listen(error)) << error;
   port_ = server_->Port();
   server_->Start();
+}
+
+void TTestServer::Restart(const std::function<void()>& between) {
+  server_.reset();
+  if (between) between();
+  Open();
 }
 
 TTestServer::~TTestServer() {

@@ -1,5 +1,5 @@
 // An in-process server on 127.0.0.1 and a port the system picks, with its
-// own data folder and a log the tests can read.
+// own data folder (Hall of Fame and journal) and a log the tests can read.
 #pragma once
 
 #include <filesystem>
@@ -23,8 +23,16 @@ class TTestServer {
   TServer& Server() { return *server_; }
   std::vector<std::string> Logs() const;
   const std::filesystem::path& Dir() const { return dir_; }
+  // Stops the server as SIGTERM does and starts a new one on the same port
+  // and data folder, which reads back the rooms from the journal; between
+  // runs while no server does.
+  void Restart(const std::function<void()>& between = {});
 
  private:
+  void Open();
+
+  std::function<void(TServerOptions&)> tweak_;
+  std::function<void(TServer&)> before_;
   std::filesystem::path dir_;
   std::unique_ptr<TServer> server_;
   int port_ = 0;

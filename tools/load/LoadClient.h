@@ -1,10 +1,13 @@
 // One simulated player: connects from its own loopback address, greets,
 // creates or joins its pair's room, mirrors the game with the engine and
 // answers each of its turns at once, timing every move until its echo.
+// After a drop it rejoins with its seat token, as the game's client does,
+// and checks that the game it is given back holds every move it had seen.
 #pragma once
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -13,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,13 @@ struct TThreadStats {
   uint64_t Games = 0;
   uint64_t Rejected = 0;
   uint64_t Mismatched = 0;
+  // After a rejoin: moves seen before that the game given back lacks or
+  // changed, and moves of one's own seat one never sent at that number.
+  uint64_t Lost = 0;
+  uint64_t NotSent = 0;
+  uint64_t Interrupted = 0;  // games in play when the server was killed
+  uint64_t InterruptedFinished = 0;
+  std::vector<uint32_t> ResumeMillis;  // kill to the first move in play again
 };
 
 // What every client shares: where to connect and whether to measure.
@@ -44,6 +55,10 @@ struct TLoadShared {
   std::atomic<int> Playing{0};  // pairs whose first game has started
   std::atomic<bool> Measuring{false};
   std::atomic<bool> Stopping{false};
+  std::atomic<int> Rejoined{0};
+  // Set when the server is killed on purpose; each client then notes the
+  // game it was in and how long until its game moves again.
+  std::atomic<int64_t> KilledAtNs{0};
 };
 
 class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
@@ -54,7 +69,9 @@ class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
   void Stop();
 
  private:
+  void Connect();
   void OnConnect(const boost::beast::error_code& ec);
+  void Dropped();
   void Read();
   void OnLine(const std::string& line);
   void Send(std::string line);
@@ -63,8 +80,16 @@ class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
   void JoinCode(const std::string& code);
   void MaybeMove();
   bool ChooseMove(TCribMove& move) const;
+  void OnStart(const std::string& line);
+  void OnMove(const std::vector<std::string>& w, const std::string& line);
+  void OnLive();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::asio::io_context& ioc_;
+  // A new stream for every connection: one that failed cannot be reused.
+  std::optional<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws_;
+  unsigned conn_ = 0;  // numbers each connection
+  boost::asio::steady_timer retry_;
+  int retries_ = 0;
   boost::beast::flat_buffer buffer_;
   std::deque<std::string> out_;
   TLoadShared& shared_;
@@ -83,6 +108,15 @@ class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
   int nextSeq_ = 0;
   int sentFor_ = -1;
   TClock::time_point sentAt_{};
+  // Rejoining: the seat's room and token, whether the replay has ended
+  // ("live"), the game's lines as seen, and those seen before the drop.
+  std::string code_, token_;
+  bool live_ = false;
+  std::string startLine_;
+  std::vector<std::string> seen_, before_;
+  std::vector<std::string> sent_;  // own moves by number, as last sent
+  bool interrupted_ = false;
+  bool awaitingResume_ = false;
 };
 
 }  // namespace pegloft::load

@@ -18,6 +18,7 @@
 
 #include "LoadClient.h"
 #include "LoadReport.h"
+#include "LoadRestart.h"
 #include "server/protocol/ServerLine.h"
 
 namespace {
@@ -33,6 +34,8 @@ struct TOptions {
   int Threads = 2;
   int ServerThreads = 4;
   std::string Server = PEGLOFT_SERVER_BIN;
+  bool Journal = true;
+  int KillAfter = 0;  // seconds into the measurement; 0: never
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& o) {
@@ -45,6 +48,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
     const bool number = pegloft::server::ParseInt(value, n) && n > 0;
     if (name == "--server") {
       o.Server = value;
+    } else if (name == "--journal" && (value == "on" || value == "off")) {
+      o.Journal = value == "on";
     } else if (!number) {
       return false;
     } else if (name == "--connections") {
@@ -57,6 +62,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
       o.Threads = n;
     } else if (name == "--server-threads") {
       o.ServerThreads = n;
+    } else if (name == "--kill-after") {
+      o.KillAfter = n;
     } else {
       return false;
     }
@@ -72,17 +79,19 @@ void RaiseFileLimit() {
   }
 }
 
-// Starts the server on a free port; its log goes to a file, whose first
-// line names the port.
+// Starts the server (on a free port, or again on the one it had); its log
+// goes to a file, whose first line names the port.
 pid_t StartServer(const TOptions& o, const std::filesystem::path& dir, unsigned short& port) {
   const int perAddress = o.Connections / o.Addresses + 16;
   std::vector<std::string> args = {
-      o.Server, "--listen", "127.0.0.1:0", "--data", (dir / "data").string(), "--computer-delay",
-      "0", "--max-connections", std::to_string(o.Connections + 64), "--max-per-address",
-      std::to_string(perAddress), "--threads", std::to_string(o.ServerThreads),
+      o.Server, "--listen", "127.0.0.1:" + std::to_string(port), "--data", (dir / "data").string(),
+      "--computer-delay", "0", "--max-connections", std::to_string(o.Connections + 64),
+      "--max-per-address", std::to_string(perAddress), "--threads", std::to_string(o.ServerThreads),
       // Seats here answer at once, far faster than people.
       "--message-rate", "10000"};
+  if (!o.Journal) args.push_back("--no-journal");
   const std::string log = (dir / "server.log").string();
+  std::filesystem::remove(log);
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -106,6 +115,20 @@ pid_t StartServer(const TOptions& o, const std::filesystem::path& dir, unsigned 
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
+}
+
+// kill -9 in the middle of the run, then a start on the same port and data
+// folder; the clients rejoin by themselves.
+pid_t KillAndRestart(const TOptions& o, const std::filesystem::path& dir, pid_t server,
+                     TLoadShared& shared, double& listeningMs) {
+  const auto killedAt = TClock::now();
+  shared.KilledAtNs = killedAt.time_since_epoch().count();
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  unsigned short port = shared.Port;
+  const pid_t again = StartServer(o, dir, port);
+  listeningMs = std::chrono::duration<double, std::milli>(TClock::now() - killedAt).count();
+  return again;
 }
 
 struct TTotals {
@@ -135,7 +158,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "Usage: pegloft-load [--connections N] [--seconds S] [--addresses K] "
-                 "[--threads T] [--server-threads T] [--server PATH]\n"
+                 "[--threads T] [--server-threads T] [--server PATH] [--journal on|off] "
+                 "[--kill-after S]\n"
                  "Starts pegloft-server on 127.0.0.1 and plays N/2 two-person games on it "
                  "from 127.0.0.2 ... 127.0.0.(K+1), measuring for S seconds once all have "
                  "started.\n");
@@ -147,7 +171,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = mkdtemp(pattern.data());
   TLoadShared shared;
   shared.Addresses = o.Addresses;
-  const pid_t server = StartServer(o, dir, shared.Port);
+  pid_t server = StartServer(o, dir, shared.Port);
   if (server < 0) {
     std::fprintf(stderr, "pegloft-load: the server did not start (see %s)\n",
                  (dir / "server.log").c_str());
@@ -195,12 +219,19 @@ int main(int argc, char** argv) {
               shared.Failed.load());
 
   Collect(stats, false);
-  const double cpuStart = CpuSeconds(server);
+  double cpuStart = CpuSeconds(server);
+  double cpuKilled = 0, listeningMs = 0;  // CPU of a server killed on the way
   const auto measureStart = TClock::now();
   shared.Measuring = true;
   uint64_t lastMoves = 0;
   for (int s = 1; s <= o.Seconds; ++s) {
     std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
+    if (s == o.KillAfter) {
+      cpuKilled = CpuSeconds(server) - cpuStart;
+      server = KillAndRestart(o, dir, server, shared, listeningMs);
+      if (server < 0) return 1;
+      cpuStart = 0;
+    }
     TTotals t = Collect(stats, true);
     std::fprintf(stderr,
                  "[%3ds] moves %8llu (%6llu/s)  p50 %6.2f ms  p99 %7.2f ms  server RSS %5ld MB  "
@@ -213,7 +244,7 @@ int main(int argc, char** argv) {
   }
   shared.Measuring = false;
   const double seconds = std::chrono::duration<double>(TClock::now() - measureStart).count();
-  const double cpu = CpuSeconds(server) - cpuStart;
+  const double cpu = cpuKilled + CpuSeconds(server) - cpuStart;
   shared.Stopping = true;
   TTotals end = Collect(stats, true);
   std::vector<uint32_t> all;
@@ -233,6 +264,7 @@ int main(int argc, char** argv) {
               shared.Failed.load(), shared.Closed.load(),
               static_cast<unsigned long long>(end.Rejected),
               static_cast<unsigned long long>(end.Mismatched));
+  const bool whole = o.KillAfter <= 0 || PrintRestartReport(stats, shared, listeningMs);
   std::printf("load average at the end %s\n", LoadAverage().c_str());
 
   for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -244,5 +276,5 @@ int main(int argc, char** argv) {
   waitpid(server, nullptr, 0);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  return end.Mismatched == 0 ? 0 : 1;
+  return end.Mismatched == 0 && whole ? 0 : 1;
 }
