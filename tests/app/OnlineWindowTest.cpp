@@ -85,9 +85,14 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
 
   Click(Region("Create a room"));
   EXPECT_TRUE(w->NetworkTimerActive());
-  ASSERT_TRUE(
-      RunUntil([&] { return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave"); },
-               PatienceMs))
+  // The room's seats come in a line of their own, perhaps a poll after the
+  // one that enters the room.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave") &&
+               Region("Seat 1: " + C().PlayerName);
+      },
+      PatienceMs))
       << C().ClientError() << "\n"
       << Server.Log();
   const std::string code = C().Client->RoomCode;
@@ -98,7 +103,6 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
   EXPECT_EQ(w->NetworkTimerInterval(), IdlePollMs);
   EXPECT_TRUE(C().Client->IsHost);
   EXPECT_NE(Region("Start the game"), nullptr);
-  EXPECT_NE(Region("Seat 1: " + C().PlayerName), nullptr);
 
   // The room screen names the code where the window paints it.
   testing::TRecordingGfx drawn;
