@@ -560,6 +560,9 @@ class TCribController {
   // The server refused a seat back: online.ini goes, and the player is told.
   void RejoinRefused(const std::string& code);
   void LeaveOnlineGame();
+  // Every rejoin failed (a server down longer than the retries): the seat
+  // is still the player's, so leaving keeps online.ini and offers it back.
+  bool SeatKeptOffline() const;
   // The room actions that go to the client; false for any other action.
   bool DoOnlineAction(TAction action);
   void ListRooms();
@@ -575,7 +578,7 @@ class TCribController {
   // The game cannot go on (lost, out of step, replaced): the table says so
   // and offers Leave.
   void EndGameNotice(const std::string& text);
-  // Step 12 of ProcessNetwork: complaints for a moment, the end of a game for good.
+  // From ProcessNetwork: complaints for a moment, the end of a game for good.
   void UpdateNotices();
   // The clocks of the notices: a complaint's end, the away clocks, the
   // server's silence.

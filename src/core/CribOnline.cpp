@@ -272,7 +272,12 @@ void TCribController::SendOnlineMove(const TCribMove& move) {
 }
 
 void TCribController::LeaveOnlineGame() {
-  DeleteOnlineState();
+  if (SeatKeptOffline()) {
+    RejoinCode = SavedRoom;
+    RejoinToken = SavedToken;
+  } else {
+    DeleteOnlineState();
+  }
   if (Client) {
     if (Client->ClientPhase == cpInRoom) Client->LeaveRoom();
     Client->Disconnect();

@@ -16,6 +16,10 @@ namespace {
 
 const char* const ConnectionLost = "The connection to the server was lost. Leave and join again.";
 const char* const ServerQuiet = "The server is not answering...";
+const char* const Rejoining = "The connection to the server was lost; trying to rejoin...";
+const char* const SeatKept =
+    "The connection to the server was lost and could not be made again. Your seat is kept: leave "
+    "the table, then Play online offers it back.";
 
 std::string Clock(double ms) {
   const int s = static_cast<int>(std::max(0.0, ms) / 1000);
@@ -51,10 +55,19 @@ void TCribController::UpdateNotices() {
   if (!OnlineGame || NoticeFinal) return;
   // Gone for good: offline with no rejoin to come, or in the room without
   // a seat to come back to (another window took it over).
-  if (c.ClientPhase == cpOffline && !c.RejoinArmed)
+  if (SeatKeptOffline())
+    EndGameNotice(SeatKept);
+  else if (c.ClientPhase == cpOffline && !c.RejoinArmed)
     EndGameNotice(c.ErrorMessage.empty() ? ConnectionLost : c.ErrorMessage);
   else if (c.ClientPhase == cpInRoom && !c.RejoinArmed && !c.ErrorMessage.empty())
     EndGameNotice(c.ErrorMessage);
+}
+
+bool TCribController::SeatKeptOffline() const {
+  const TCribClient* c = Client.get();
+  return OnlineGame && c && c->ClientPhase == cpOffline && !c->RejoinArmed && !c->VersionRefused &&
+         !c->Watching && !SavedRoom.empty() && c->RoomCode == SavedRoom &&
+         c->SeatToken == SavedToken;
 }
 
 void TCribController::EndComplaint() {
@@ -89,6 +102,10 @@ void TCribController::TickNotices(int ms) {
 std::string TCribController::PresenceText(bool withClock) const {
   if (!OnlineGame || !Client || NoticeFinal) return "";
   if (Client->ServerSilent()) return ServerQuiet;
+  // The first retry comes at once and usually finds the seat: quiet. One
+  // that fails means an outage the player should hear of.
+  if (Client->RejoinArmed && Client->ClientPhase != cpInRoom && Client->RetryIndex >= 2)
+    return Rejoining;
   std::vector<std::string> names;
   double longest = 0;
   for (int seat = 0; seat < std::min(NetGame->Players, 4); ++seat) {

@@ -106,11 +106,11 @@ void TCribController::RejoinRefused(const std::string& code) {
   if (code == SavedRoom) DeleteOnlineState();
   if (OnlineGame) {
     EndGameNotice("This game is lost: the server no longer has room " + code +
-                  " (it may have been restarted). Leave to play again.");
+                  ". Leave to play again.");
     Client->ErrorMessage = Notice;
   } else {
     Client->ErrorMessage = "Your seat in room " + code +
-                           " is gone: its game has ended, or the server was restarted since.";
+                           " is gone: its game has ended, or the server no longer has it.";
   }
 }
 

@@ -231,13 +231,31 @@ TEST_F(OnlineTest, LostConnectionAndServerErrorsShowOnTheTable) {
   StartGame(77);
   Drop();
   EXPECT_TRUE(C->Notice.empty()) << "a drop is rejoined quietly";
+  EXPECT_EQ(C->PresenceText(), "");
   EXPECT_TRUE(C->IsBusy());
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 7; ++k) {
     C->PollNetwork(C->Client->RetryDelay);
     Drop();
+    // A failed retry is an outage worth telling.
+    EXPECT_EQ(C->PresenceText(), "The connection to the server was lost; trying to rejoin...");
   }
-  EXPECT_EQ(C->Notice, "The connection to the server was lost.");
+  C->PollNetwork(C->Client->RetryDelay);
+  Drop();
+  // The server is down for longer than the retries: the seat stays the
+  // player's, offered again after leaving the table.
+  EXPECT_EQ(C->Notice,
+            "The connection to the server was lost and could not be made again. Your seat is "
+            "kept: leave the table, then Play online offers it back.");
   EXPECT_TRUE(C->IsOnline() == false);
+  ClickCaption("Leave the table");
+  EXPECT_EQ(C->Mode, mdMenu);
+  EXPECT_NE(OnlineIni().find("token=tok0"), std::string::npos);
+  ClickCaption("Play online");
+  EXPECT_EQ(C->OnlineMessage(), "Your game in room QX7P is still open.");
+  ClickCaption("Rejoin");
+  Accept();
+  Server("ok");
+  EXPECT_EQ(S.Sent.back(), "join QX7P tok0");
 }
 
 TEST_F(OnlineTest, LeavingReturnsToTheMenuOrTheLocalMatch) {

@@ -66,8 +66,7 @@ TEST_F(RejoinTest, ASeatTheServerNoLongerHasIsForgottenInPlainWords) {
   Server("err Your seat in room QX7P is gone: join the room again.");
   EXPECT_TRUE(FileGone());
   EXPECT_EQ(C->ClientError(),
-            "Your seat in room QX7P is gone: its game has ended, or the server was restarted "
-            "since.");
+            "Your seat in room QX7P is gone: its game has ended, or the server no longer has it.");
   EXPECT_TRUE(FindCaption("Create a room")) << "the connect screen, with the reason on it";
   EXPECT_FALSE(C->IsBusy());
 }
@@ -124,8 +123,9 @@ TEST_F(RejoinTest, JoiningByCodeUsesTheTokenForThatRoom) {
 }
 
 // A drop during a game whose rejoin finds the room gone (the server was
-// restarted): the table says the game is lost and offers the way out,
-// instead of a refusal over a table that never moves again.
+// started again without its journal): the table says the game is lost and
+// offers the way out, instead of a refusal over a table that never moves
+// again.
 TEST_F(RejoinTest, ARoomLostDuringAGameEndsItWithLeave) {
   EnterRoom(0);
   StartGame(77);
@@ -134,8 +134,7 @@ TEST_F(RejoinTest, ARoomLostDuringAGameEndsItWithLeave) {
   EXPECT_EQ(S.Sent.back(), "join QX7P tok0");
   Server("err There is no room QX7P.");
   const std::string lost =
-      "This game is lost: the server no longer has room QX7P (it may have been restarted). Leave "
-      "to play again.";
+      "This game is lost: the server no longer has room QX7P. Leave to play again.";
   EXPECT_EQ(C->Notice, lost);
   EXPECT_TRUE(FileGone());
   EXPECT_FALSE(Find(acCard)) << "no moves for a game that cannot go on";
