@@ -3,9 +3,10 @@
 // 127.0.0.1, in a room of its own creation, idle for a while. Beside it, in
 // the same run: the same window idle on the menu (the floor: what Qt and the
 // window cost with nothing online) and a bare 50 ms timer on an empty event
-// loop (what a fixed network beat of 20 a second costs by itself). Wake-ups
-// are the thread's voluntary context switches, read from /proc; the time is
-// the thread's own processor time.
+// loop (what a fixed network beat of 20 a second costs by itself), and the
+// room again with that beat polling the controller, as the window used to
+// (the figure before). Wake-ups are the thread's voluntary context
+// switches, read from /proc; the time is the thread's own processor time.
 // Usage: bench_online_idle [SECONDS]   (default 10 for each measurement)
 #include <time.h>
 
@@ -110,6 +111,15 @@ int main(int argc, char** argv) {
   }
   Wait(500);
   const TIdle room = Measure(seconds);
+  TIdle oldBeat;
+  {
+    // The same room with the fixed network beat the window used to run.
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&c] { c.PollNetwork(50); });
+    timer.start();
+    oldBeat = Measure(seconds);
+  }
 
   std::printf("the window's thread idle for %d s each (load %s): wake-ups/s, CPU ms/s\n", seconds,
               [] {
@@ -122,8 +132,9 @@ int main(int argc, char** argv) {
     TIdle Idle;
   } rows[] = {{"a bare 50 ms timer, nothing else (the old beat)", beat},
               {"the window on the menu, offline (the floor)", menu},
-              {"the window in a room, waiting", room}};
+              {"the window in a room, waiting, polled every 50 ms (before)", oldBeat},
+              {"the window in a room, waiting (now)", room}};
   for (const auto& r : rows)
-    std::printf("  %-50s %7.1f %7.2f\n", r.What, r.Idle.WakeUps, r.Idle.CpuMs);
+    std::printf("  %-60s %7.1f %7.2f\n", r.What, r.Idle.WakeUps, r.Idle.CpuMs);
   return 0;
 }
