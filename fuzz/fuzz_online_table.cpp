@@ -20,6 +20,7 @@
 #include "NullLink.h"
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
+#include "gfx/NullGfx.h"
 #include "net/CribClient.h"
 #include "storage/TextIni.h"
 
@@ -29,27 +30,6 @@ using namespace pegloft;
 
 using fuzz::Check;
 using fuzz::TNullLink;
-
-// Draws nothing, measures text at half its size a byte.
-class TNullGfx : public TGfx {
- public:
-  void FillRect(int, double, double, double, double) override {}
-  void FillRectAlpha(int, double, double, double, double, double) override {}
-  void FillRoundRect(int, double, double, double, double, double) override {}
-  void StrokeRoundRect(int, double, double, double, double, double, double) override {}
-  void FillCircle(int, double, double, double) override {}
-  void StrokeCircle(int, double, double, double, double) override {}
-  void DrawLine(int, double, double, double, double, double) override {}
-  void FillPolygon(const TPointFArray&, int) override {}
-  void DrawText(const std::string&, int, TTextAlign, bool, double, double, double) override {}
-  double TextWidth(const std::string& text, bool, double size) override {
-    return 0.5 * size * static_cast<double>(text.size());
-  }
-  void DrawCard(int, double, double, double, double) override {}
-  void DrawPicture(int, double, double, double, double) override {}
-  void SetClip(double, double, double, double) override {}
-  void ResetClip() override {}
-};
 
 void CheckTable(const TCribController& c) {
   Check(c.RegionCount >= 0 && c.RegionCount <= MaxRegions);
