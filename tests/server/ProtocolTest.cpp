@@ -263,8 +263,8 @@ TEST(ServerProtocol, AThirdPersonAtATableForTwoWatches) {
   const TRoomLine a = AnnAndBobSit(ann, bob);
   cat.Send("join " + a.Code);
   ExpectWatcher(cat, "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 1");
-  cat.Send("seat 2");
-  EXPECT_EQ(cat.Expect("err"), "err This game has no seat 2.");
+  cat.Send("seat 2");  // the third seat: texts count seats from 1
+  EXPECT_EQ(cat.Expect("err"), "err This game has no seat 3.");
   ann.Send("start");
   ASSERT_TRUE(cat.Expect("live"));
   cat.Send("mv 0 d 0 1");
