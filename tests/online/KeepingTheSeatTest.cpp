@@ -93,7 +93,9 @@ TEST_F(KeepingTheSeatTest, AFrameThatStallsHalfwayEndsInARejoin) {
   const std::string join = "join " + code + " " + ann.C->Client->SeatToken;
   proxy.StallNextFrame();
   ASSERT_TRUE(PlayUntil([&] { return proxy.Stalls() == 1 && Count(ann.Sent, join) == 1; }))
-      << "the stalled connection is given up and the seat taken again";
+      << "the stalled connection is given up and the seat taken again: " << proxy.Stalls()
+      << " stalls, " << Count(ann.Sent, join) << " joins, last sent " << ann.Sent.back()
+      << ", phase " << ann.C->Client->ClientPhase << ", " << ann.C->ClientError();
   ASSERT_TRUE(Until([&] { return ann.Settled() && bob.Settled(); }));
   ExpectSameGame(ann, bob);
   ASSERT_TRUE(PlayUntil([&] { return ann.C->Mode == mdOver && bob.C->Mode == mdOver; }));

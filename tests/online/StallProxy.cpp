@@ -57,6 +57,10 @@ bool SendAll(int fd, const std::string& bytes) {
 struct TPair {
   int Client = -1;
   int Server = -1;
+  // The server's answer to the upgrade request comes first, and is no
+  // frame: its end is the empty line.
+  bool Upgraded = false;
+  std::string HttpTail;      // the answer's last bytes so far
   std::string Header;        // the current frame's header bytes so far
   uint64_t PayloadLeft = 0;  // of the current frame, once its header is whole
   bool Cutting = false;      // this frame is the one to cut
@@ -89,6 +93,13 @@ struct TPair {
     std::string out;
     for (const char b : bytes) {
       if (Held) break;
+      if (!Upgraded) {
+        out += b;
+        HttpTail += b;
+        if (HttpTail.size() > 4) HttpTail.erase(0, 1);
+        Upgraded = HttpTail == "\r\n\r\n";
+        continue;
+      }
       if (PayloadLeft == 0 && Header.size() < HeaderSize()) {
         if (Header.empty() && armed.exchange(false)) Cutting = true;
         Header += b;
