@@ -146,8 +146,11 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
   // history comes back quietly and the game goes on.
   const std::string annToken = ann.C->Client->SeatToken;
   const std::string bobToken = bob.C->Client->SeatToken;
+  // Bob's last move may have reached him and not yet Ann: the record is
+  // taken once both have every move.
   ASSERT_TRUE(Until([&] {
-    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho;
+    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho &&
+           ann.C->Game->RecordText() == bob.C->Game->RecordText();
   }));
   const std::string record = ann.C->Game->RecordText();
   const std::vector<std::string> told(ann.C->Log.begin(), ann.C->Log.begin() + ann.C->LogCount);
