@@ -40,7 +40,7 @@ struct TRoomConfig {
   int Players = 2;
   bool Teams = false;
   int Flags = 0;  // bit 0: a game to 61 (else 121); bit 1: muggins
-  int Skill = 1;  // 0 easy, 1 normal
+  int Skill = 1;  // the TSkill number: 0 easy, 1 normal, 6 expert
   int Timer = 0;  // seconds per turn, 0 for none
   bool Public = false;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ai/CribExpert.h"
+
 namespace pegloft {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr TDiscardParams DiscardTable[SkillCount] = {
     {1.4, 0.0, 1.2, 0.0, false},  // skGreedy
     {1.1, 1.8, 1.0, 0.0, false},  // skDefender
     {1.0, 1.0, 1.0, 0.0, true},   // skSharp
+    {1.0, 1.0, 1.0, 0.0, true},   // skExpert (weights unused)
 };
 
 constexpr TPlayParams PlayTable[SkillCount] = {
@@ -25,9 +28,10 @@ constexpr TPlayParams PlayTable[SkillCount] = {
     {false, 12, 0, true, 10, 0.0},   // skGreedy
     {false, 9, 8, false, 0, 14.0},   // skDefender
     {false, 10, 4, false, 0, 18.0},  // skSharp
+    {false, 10, 4, false, 0, 18.0},  // skExpert (weights unused)
 };
 
-constexpr bool CallsMugginsTable[SkillCount] = {false, true, false, true, true, true};
+constexpr bool CallsMugginsTable[SkillCount] = {false, true, false, true, true, true, true};
 
 constexpr int CribTrials = 200;
 constexpr int FiveRank = 4;
@@ -202,6 +206,7 @@ double PlayDanger(const TCribGame& game, int seat, int newCount, int card) {
 }
 
 void ChooseDiscard(const TCribGame& game, int seat, TRng& rng, TSkill skill, int& i, int& j) {
+  if (skill == skExpert) return ExpertDiscard(game, seat, ShippedExpertModel(), i, j);
   const TDiscardParams& params = DiscardParams(skill);
   const bool two = game.DiscardCount() == 2;
   i = -1;
@@ -239,6 +244,7 @@ int ChoosePlay(const TCribGame& game, int seat, TRng& rng, TSkill skill) {
   for (int k = 0; k < game.HandCount[seat]; ++k)
     if (game.CanPlayCard(seat, k)) legal[count++] = k;
   if (count == 0) return -1;
+  if (skill == skExpert) return ExpertPlay(game, seat, rng, ShippedExpertModel());
   const TPlayParams& params = PlayParams(skill);
   // A skill that always plays at random draws no roll first.
   if (params.RandomPlay || (params.RandomPercent > 0 && Next(rng, 100) < params.RandomPercent))

@@ -1,14 +1,17 @@
 // Computer players: discard, cut, play, claim and muggins decisions for six
-// skills. Stateless: every call reads the game, draws only from the generator
-// it is given, and returns a move; only MakeMove changes the game.
+// weighted skills and the Expert (CribExpert.h). Stateless: every call reads
+// the game, draws only from the generator it is given, and returns a move;
+// only MakeMove changes the game.
 #pragma once
 
 #include "rules/Crib.h"
 
 namespace pegloft {
 
-enum TSkill { skEasy, skNormal, skPegger, skGreedy, skDefender, skSharp };
-constexpr int SkillCount = 6;
+enum TSkill { skEasy, skNormal, skPegger, skGreedy, skDefender, skSharp, skExpert };
+// skEasy .. skSharp: the skills the weight tables below describe.
+constexpr int WeightedSkillCount = 6;
+constexpr int SkillCount = 7;
 
 // How a skill weighs a discard: the kept hand, the crib it feeds (own or an
 // opponent's) and the shape of the kept cards.
@@ -30,6 +33,8 @@ struct TPlayParams {
   double DangerWeight = 0;
 };
 
+// The Expert's entries are Sharp's, for callers that read weights; its own
+// decisions use none of them.
 const TDiscardParams& DiscardParams(TSkill skill);
 const TPlayParams& PlayParams(TSkill skill);
 bool SkillCallsMuggins(TSkill skill);

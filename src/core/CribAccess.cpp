@@ -215,8 +215,12 @@ std::string RegionName(const TCribController& c, const TRegion& r) {
 std::string ScoreBoardText(const TCribController& c) {
   const TCribGame& g = *c.Game;
   std::vector<std::string> parts;
-  for (int side = 0; side < std::min(g.SideCount(), 4); ++side)
-    parts.push_back(SideName(c, side) + " " + std::to_string(g.Scores[side]));
+  for (int side = 0; side < std::min(g.SideCount(), 4); ++side) {
+    // Learning mode's chance, as the board shows it beside the score.
+    const std::string chance = c.ChanceText(side);
+    parts.push_back(SideName(c, side) + " " + std::to_string(g.Scores[side]) +
+                    (chance.empty() ? "" : " (" + chance + " to win)"));
+  }
   parts.push_back(c.SeatName(g.Dealer) + " " + c.Verb(g.Dealer, "deals"));
   return Join(parts, ", ");
 }

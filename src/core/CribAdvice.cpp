@@ -1,9 +1,11 @@
 // Learning mode's word on the local player's discard: the best one by the
-// exact analysis, and the player's own when it was worth less.
+// exact analysis, the player's own when it was worth less, and near the end
+// of a two-player game the one that wins most often when that is another.
 #include <cmath>
 #include <cstdio>
 
 #include "ai/CribDiscard.h"
+#include "ai/CribExpert.h"
 #include "core/CribController.h"
 
 namespace pegloft {
@@ -22,6 +24,24 @@ std::string GivenCards(const TDiscardValue& v) {
   std::string s = "the " + CardName(v.Given[0]);
   if (v.Given[1] != NoCard) s += " and the " + CardName(v.Given[1]);
   return s;
+}
+
+int Percent(double chance) { return static_cast<int>(std::lround(chance * 100)); }
+
+// Near the end the most points and the best chance of winning can part:
+// says so when they do, or nothing. a is sorted best net first.
+std::string ChanceAdvice(const TCribGame& g, int seat, const TDiscardAnalysis& a) {
+  const TWinChances* chances = ShippedExpertModel().ChancesFor(g);
+  if (chances == nullptr || !NearTheEnd(g)) return "";
+  const std::array<double, 15> chance =
+      DiscardChances(a, g.Scores[g.Dealer], g.Scores[1 - g.Dealer], seat == g.Dealer, *chances);
+  int best = 0;
+  for (int k = 1; k < a.Count; ++k)
+    if (chance[k] > chance[best]) best = k;
+  if (Percent(chance[best]) <= Percent(chance[0])) return "";
+  return " This close to the end, winning matters more than points: giving " +
+         GivenCards(a.Options[best]) + " wins " + std::to_string(Percent(chance[best])) +
+         " % of games from here, the most points " + std::to_string(Percent(chance[0])) + " %.";
 }
 
 }  // namespace
@@ -47,7 +67,7 @@ void TCribController::NarrateDiscardAdvice(int seat, const std::array<int, 6>& h
   std::string line =
       "Best to give " + GivenCards(top) + ": " + Points(top.Net) + " points " + crib + ".";
   if (!best) line += " Your discard: " + Points(a.Options[yours].Net) + ".";
-  AddLog(line);
+  AddLog(line + ChanceAdvice(g, seat, a));
 }
 
 }  // namespace pegloft

@@ -174,7 +174,7 @@ void TCribController::AskText(int tag, const std::string& prompt, const std::str
 
 int TCribController::MenuSkill() const {
   if (!SkillSaved) return ConfigSkill;
-  return SavedSkill == skEasy ? 0 : 1;
+  return SavedSkill == skEasy || SavedSkill == skExpert ? SavedSkill : skNormal;
 }
 
 void TCribController::RestoreSkill() {
@@ -219,6 +219,9 @@ void TCribController::DoAction(TAction action, int index, double x) {
       break;
     case acMenuSkillNormal:
       ConfigSkill = 1;
+      break;
+    case acMenuSkillExpert:
+      ConfigSkill = skExpert;
       break;
     case acMenuStart:
       StartLocalMatch();

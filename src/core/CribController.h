@@ -133,11 +133,13 @@ enum TAction : int {
   acCampHint = 98,
   acCampMenu = 99,
   acPerfectDone = 100,
-  acRejoin = 101,
-  acForgetRejoin = 102,
-  acSendPerfect = 103
+  acMenuSkillExpert = 101,
+  acCfgSkillExpert = 102,
+  acRejoin = 103,
+  acForgetRejoin = 104,
+  acSendPerfect = 105
 };
-constexpr int ActionCount = 104;
+constexpr int ActionCount = 106;
 
 enum TRegionKind { rkButton = 0, rkToggle = 1, rkChoice = 2, rkCard = 3 };
 
@@ -317,7 +319,7 @@ class TCribController {
   int ClaimValue = 0;
   int ClaimKey = 0;
   int ConfigTarget = 121;
-  int ConfigSkill = 1;
+  int ConfigSkill = 1;  // the TSkill number: 0 easy, 1 normal, 6 (skExpert) the Expert
   bool GameInProgress = false;
   bool ResumeLocal = false;
   int Sel1 = -1;
@@ -418,7 +420,8 @@ class TCribController {
   void ResumeLocalMatch();
   // Gives the menu back its own skill after a campaign match borrowed it.
   void RestoreSkill();
-  // The menu's own skill (0 easy, 1 normal), even while a campaign match borrows ConfigSkill.
+  // The menu's own skill (0 easy, 1 normal, 6 expert), even while a campaign match borrows
+  // ConfigSkill.
   int MenuSkill() const;
 
   // --- Layout and regions ---
@@ -502,6 +505,14 @@ class TCribController {
   // Learning mode: the best discard, worked out exactly, after the local
   // player's own (held: that seat's cards before it).
   void NarrateDiscardAdvice(int seat, const std::array<int, 6>& held, const TCribMove& move);
+
+  // --- Learning mode's chances (CribChances.cpp) ---
+  // The side's chance of winning as the game stands, 0..1; -1 where there is
+  // no table (three or four players, a target without one).
+  double WinChanceOf(int side) const;
+  // What the board shows beside a side's score in learning mode ("63 %"), or
+  // nothing.
+  std::string ChanceText(int side) const;
   std::string DealBannerText() const;
   std::string WinnerText() const;
   std::string SkunkText() const;

@@ -182,10 +182,11 @@ void TCribController::BuildMenuRegions() {
   const bool targetOn[3] = {ConfigTarget == 121, ConfigTarget == 61, ConfigSound};
   row(3, 0.2, target, targetOn, all);
 
-  const TMenuItem skill[2] = {{acMenuSkillEasy, "Easy computer", rkChoice},
-                              {acMenuSkillNormal, "Normal computer", rkChoice}};
-  const bool skillOn[2] = {ConfigSkill == 0, ConfigSkill == 1};
-  row(2, 0.2, skill, skillOn, all);
+  const TMenuItem skill[3] = {{acMenuSkillEasy, "Easy computer", rkChoice},
+                              {acMenuSkillNormal, "Normal computer", rkChoice},
+                              {acMenuSkillExpert, "Expert computer", rkChoice}};
+  const bool skillOn[3] = {ConfigSkill == 0, ConfigSkill == 1, ConfigSkill == skExpert};
+  row(3, 0.2, skill, skillOn, all);
 
   y += 10;  // the Play button stands 20 pixels below the choices
   const TMenuItem play = {acMenuStart, "Play", rkButton};

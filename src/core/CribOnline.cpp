@@ -360,8 +360,8 @@ void TCribController::SendRoomConfig(int players, bool teams, int flags, int ski
 
 bool TCribController::DoOnlineAction(TAction action) {
   static constexpr int Timers[] = {0, 30, 60, 90, 120};
-  const bool roomAction =
-      (action >= acRefreshRooms && action <= acRematch) || action == acCfgMuggins;
+  const bool roomAction = (action >= acRefreshRooms && action <= acRematch) ||
+                          action == acCfgMuggins || action == acCfgSkillExpert;
   if (!roomAction) return false;
   if (!Client) return true;
   TCribClient& c = *Client;
@@ -408,8 +408,13 @@ bool TCribController::DoOnlineAction(TAction action) {
       config(p, teams, flags | 1, s, tm, pub);
       break;
     case acCfgSkillEasy:
+      config(p, teams, flags, skEasy, tm, pub);
+      break;
     case acCfgSkillNormal:
-      config(p, teams, flags, action == acCfgSkillEasy ? 0 : 1, tm, pub);
+      config(p, teams, flags, skNormal, tm, pub);
+      break;
+    case acCfgSkillExpert:
+      config(p, teams, flags, skExpert, tm, pub);
       break;
     case acCfgPublic:
       config(p, teams, flags, s, tm, !pub);

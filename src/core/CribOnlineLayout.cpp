@@ -225,12 +225,17 @@ void TCribController::BuildRoomSettings(double& y) {
        {acCfgPlayers4, "4p", rkChoice, c.RoomPlayers == 4},
        {acCfgTeams, "Teams", rkToggle, c.RoomTeams == 1, c.RoomPlayers == 4}},
       -1);
-  row(portrait ? 2 : 4, 0.12,
-      {{acCfgTarget121, "To 121", rkChoice, !to61},
-       {acCfgTarget61, "To 61", rkChoice, to61},
-       {acCfgSkillEasy, "Easy bots", rkChoice, c.RoomSkill == 0},
-       {acCfgSkillNormal, "Normal bots", rkChoice, c.RoomSkill == 1}},
-      portrait ? 2 : -1);
+  const TButton target121{acCfgTarget121, "To 121", rkChoice, !to61};
+  const TButton target61{acCfgTarget61, "To 61", rkChoice, to61};
+  const TButton easy{acCfgSkillEasy, "Easy bots", rkChoice, c.RoomSkill == skEasy};
+  const TButton normal{acCfgSkillNormal, "Normal bots", rkChoice, c.RoomSkill == skNormal};
+  const TButton expert{acCfgSkillExpert, "Expert bots", rkChoice, c.RoomSkill == skExpert};
+  if (portrait) {
+    row(2, 0.12, {target121, target61}, -1);
+    row(3, 0.12, {easy, normal, expert}, -1);
+  } else {
+    row(5, 0.12, {target121, target61, easy, normal, expert}, -1);
+  }
   row(portrait ? 3 : 5, 0.1,
       {{acCfgTimer0, "No timer", rkChoice, t == 0},
        {acCfgTimer30, "30s", rkChoice, t == 30},

@@ -95,7 +95,10 @@ void TCribController::LoadSettingsText(const std::string& text) {
   ConfigSound = ini.ReadBool("config", "sound", ConfigSound);
   const int target = ini.ReadInteger("config", "target", ConfigTarget);
   ConfigTarget = target == 121 || target == 61 ? target : 121;
-  ConfigSkill = ini.ReadInteger("config", "skill", 1) != 0 ? 1 : 0;
+  // 0 easy and 6 the Expert (its TSkill number); every other value, as
+  // always, normal. A file from before the Expert never holds 6.
+  const int skill = ini.ReadInteger("config", "skill", 1);
+  ConfigSkill = skill == 0 || skill == skExpert ? skill : 1;
   ChatMuted = ini.ReadBool("online", "chatmuted", false);
 
   LoadCampaign(Campaign, ini);

@@ -115,10 +115,15 @@ void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
       std::min(HoleScreen(b.B, k, b.n, b.t, 0).X, HoleScreen(b.B, k, b.n, b.t, b.t).X) - b.hr - 5;
   const double fit = std::min({room - 22, b.B.X + room - x, holes - x});
   DrawTrackName(g, c, k, x, l.Y - 7, fit);
-  if (k == game.SideOf(game.Dealer))
-    g.DrawText("dealer", kLabelLight, taLeft, false, x, l.Y + 9, 10);
-  else
-    g.DrawText(std::to_string(game.Scores[k]), kLabelLight, taLeft, false, x, l.Y + 9, 11);
+  const bool dealer = k == game.SideOf(game.Dealer);
+  const std::string under = dealer ? "dealer" : std::to_string(game.Scores[k]);
+  const double underSize = dealer ? 10 : 11;
+  g.DrawText(under, kLabelLight, taLeft, false, x, l.Y + 9, underSize);
+  // Learning mode: the side's chance of winning beside it.
+  const std::string chance = c.ChanceText(k);
+  if (!chance.empty())
+    g.DrawText(chance, kRingGold, taLeft, false, x + g.TextWidth(under, false, underSize) + 8,
+               l.Y + 9, 10);
   g.ResetClip();
 }
 

@@ -1,6 +1,10 @@
 // Small helpers for building table positions by hand in the player tests.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -46,6 +50,18 @@ inline TCribGame PlayPosition(std::initializer_list<const char*> hand,
 inline TRng Advanced(TRng rng, int n) {
   for (int k = 0; k < n; ++k) Next(rng, 2);
   return rng;
+}
+
+// Runs a command line through the shell; its exit status (-1 when it did
+// not exit) and, in out, what it wrote to the pipe.
+inline int RunCommand(const std::string& command, std::string& out) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  out.clear();
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace pegloft::test

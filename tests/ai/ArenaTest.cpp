@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AiTestUtil.h"
 #include "Arena.h"
 #include "PegloftVersion.h"
 
@@ -20,6 +21,7 @@ TEST(ArenaArgs, RejectsWhatItCannotPlay) {
       {"--players", "5"},
       {"--target", "100"},
       {"--skills", "sharp,clever"},
+      {"--skills", "experts"},
       {"--skills", "sharp,easy,normal"},  // three skills for two players
       {"--teams", "--players", "3"},
       {"--matrix", "--skills", "easy"},
@@ -56,6 +58,13 @@ TEST(ArenaArgs, FillsTheTableFromTheOptions) {
   TArenaConfig three;
   ASSERT_TRUE(ParseArenaArgs({"--players", "3", "--skills", "pegger"}, three, help, error));
   EXPECT_EQ(three.Skills, (std::vector<TSkill>{skPegger, skPegger, skPegger}));
+
+  TArenaConfig expert;
+  ASSERT_TRUE(ParseArenaArgs({"--skills", "expert,sharp"}, expert, help, error));
+  EXPECT_EQ(expert.Skills, (std::vector<TSkill>{skExpert, skSharp}));
+  EXPECT_EQ(std::string(SkillName(skExpert)), "expert");
+  EXPECT_FALSE(ParseArenaArgs({"--skills", "expert,sharpe"}, expert, help, error));
+  EXPECT_NE(error.find("sharp, expert)"), std::string::npos) << error;
 }
 
 TEST(Arena, ResultsDependOnlyOnTheArgumentsAndAccountForEveryPoint) {
@@ -124,14 +133,7 @@ TEST(Arena, WinIntervalBracketsTheRate) {
 // Runs the tool; returns its exit status and what it wrote, both streams
 // unless redirect says otherwise.
 int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
-  const std::string command = std::string(PEGLOFT_ARENA_TOOL) + " " + args + redirect;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  out.clear();
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::RunCommand(std::string(PEGLOFT_ARENA_TOOL) + " " + args + redirect, out);
 }
 
 std::string WithoutSpeed(const std::string& out) {

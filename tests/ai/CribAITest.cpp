@@ -563,6 +563,32 @@ TEST(Games, MugginsIsCalledOnAShortClaimByTheRightSkills) {
   }
 }
 
+// Every pairing of the six weighted skills, as the arena's matrix plays
+// them: the records of all the games hash to the value they had before the
+// Expert joined, so none of the six plays a single move differently.
+TEST(Games, TheSixSkillsPlayTheMatrixGameForGameAsBefore) {
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a over every record
+  TRng master;
+  SetSeed(master, 2024);
+  for (int a = 0; a < WeightedSkillCount; ++a)
+    for (int b = a; b < WeightedSkillCount; ++b)
+      for (int g = 0; g < 4; ++g) {
+        TCribGame game;
+        game.NewGame(2, false, 121, Next(master, 2000000000) + 1);
+        TRng rng;
+        SetSeed(rng, Next(master, 2000000000) + 1);
+        const TSkill skills[2] = {static_cast<TSkill>(g % 2 == 0 ? a : b),
+                                  static_cast<TSkill>(g % 2 == 0 ? b : a)};
+        for (int moves = 0; !game.IsOver(); ++moves) {
+          ASSERT_LT(moves, 5000);
+          ASSERT_TRUE(MakeMove(game, rng, skills[game.WhoseTurn()]));
+        }
+        for (const char ch : game.RecordText())
+          hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+      }
+  EXPECT_EQ(hash, 6405885672996774548ull);
+}
+
 TEST(Games, SharpBeatsEasyClearly) {
   TArenaConfig config;
   config.Games = 200;

@@ -112,6 +112,15 @@ TEST_F(AccessTest, TheBoardIsReadAsASentenceWithTeamsOnOneTrack) {
     StartMatch(k.Players, k.Teams);
     PlayWhile([&] { return C->Game->Phase != phShow; });
     const std::string board = ScoreBoardText(*C);
+    // In learning mode a two-player board is read with each side's chance.
+    if (k.Players == 2) {
+      C->ConfigLearning = true;
+      const std::regex chances(
+          "You [0-9]+ \\([0-9]+ % to win\\), Computer [0-9]+ \\([0-9]+ % to win\\), "
+          "(You deal|Computer deals)");
+      EXPECT_TRUE(std::regex_match(ScoreBoardText(*C), chances)) << ScoreBoardText(*C);
+      C->ConfigLearning = false;
+    }
     EXPECT_TRUE(std::regex_match(board, k.Board)) << board;
     // The scores read are the engine's.
     EXPECT_NE(board.find(" " + std::to_string(C->Game->Scores[0]) + ","), std::string::npos)

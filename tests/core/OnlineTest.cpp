@@ -73,6 +73,35 @@ TEST_F(OnlineTest, TwoPlayersBackToTeamsOffAndAGuestSeesNoSettings) {
   EXPECT_TRUE(FindCaption("Leave"));
 }
 
+// Expert bots are the room's third skill, sent and shown as its number 6;
+// in portrait the three skills share a row of their own, inside the screen.
+TEST_F(OnlineTest, ExpertBotsAreOfferedSentAndShown) {
+  EnterRoom(0, true);
+  for (const char* caption : {"Easy bots", "Normal bots", "Expert bots"})
+    ASSERT_TRUE(FindCaption(caption)) << caption;
+  EXPECT_TRUE(FindCaption("Normal bots")->On);
+  EXPECT_FALSE(FindCaption("Expert bots")->On);
+  const size_t n = S.Sent.size();
+  ClickCaption("Expert bots");
+  ClickCaption("Normal bots");
+  EXPECT_EQ(SentSince(n), (std::vector<std::string>{"config 2 0 0 6 0 0", "config 2 0 0 1 0 0"}));
+  Server("lobby 2 0 0 6 0 0 lobby +Player +Bob # # 0");
+  EXPECT_TRUE(FindCaption("Expert bots")->On);
+  EXPECT_FALSE(FindCaption("Normal bots")->On);
+  EXPECT_FALSE(FindCaption("Easy bots")->On);
+  for (const auto& [w, h] : {std::pair{1100, 760}, std::pair{600, 900}}) {
+    C->Resize(w, h);
+    const TRectF easy = FindCaption("Easy bots")->Rect;
+    const TRectF expert = FindCaption("Expert bots")->Rect;
+    EXPECT_DOUBLE_EQ(easy.Y, expert.Y) << w;
+    EXPECT_GT(expert.X, FindCaption("Normal bots")->Rect.X) << w;
+    EXPECT_LE(expert.X + expert.W, w) << w;
+    if (h > w) {
+      EXPECT_GT(easy.Y, FindCaption("To 121")->Rect.Y) << "a row of their own";
+    }
+  }
+}
+
 TEST_F(OnlineTest, AWholeGameMirrorsTheServerWithEveryMoveEchoed) {
   EnterRoom(0);
   StartGame(4242);

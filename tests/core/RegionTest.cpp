@@ -72,10 +72,11 @@ TEST_F(ControllerTest, EveryMenuRegionInLandscape) {
       {"Sound", acMenuSound, rkToggle, {570, 255.6, 220, h}},
       {"Easy computer", acMenuSkillEasy, rkChoice, {110, 326.4, 220, h}},
       {"Normal computer", acMenuSkillNormal, rkChoice, {340, 326.4, 220, h}},
+      {"Expert computer", acMenuSkillExpert, rkChoice, {570, 326.4, 220, h}},
       {"Play", acMenuStart, rkButton, {110, 407.2, 220, h}},
       {"Campaign", acMenuCampaign, rkButton, {110, 478, 220, h}},
   };
-  ASSERT_EQ(C->RegionCount, 13);
+  ASSERT_EQ(C->RegionCount, 14);
   int i = 0;
   for (const TMenuCase& k : rows) {
     const TRegion& r = C->Regions[i++];

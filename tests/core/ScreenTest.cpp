@@ -279,7 +279,7 @@ TEST_F(ControllerTest, CelebrationTakesEveryClickAndClosesAfterItsMinimum) {
   C->Tick(800);
   C->Click(10, 10);
   EXPECT_EQ(C->PerfectMs, -1);
-  EXPECT_EQ(C->RegionCount, 13) << "the menu is back";
+  EXPECT_EQ(C->RegionCount, 14) << "the menu is back";
   // Left alone, it closes itself after 11 seconds.
   C->PerfectMs = 0;
   C->Resize(1100, 760);
@@ -287,7 +287,7 @@ TEST_F(ControllerTest, CelebrationTakesEveryClickAndClosesAfterItsMinimum) {
   EXPECT_EQ(C->PerfectMs, 11000);
   C->Tick(1);
   EXPECT_EQ(C->PerfectMs, -1);
-  EXPECT_EQ(C->RegionCount, 13);
+  EXPECT_EQ(C->RegionCount, 14);
 }
 
 TEST_F(ControllerTest, LaterRegionsWinAndTheFortyNinthIsDropped) {

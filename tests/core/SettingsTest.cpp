@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The top of 2..4 and the value just past it.
         TEdited{"[config]\nplayers=5\n", 2, 121, 1, false, "Player"},
         TEdited{"[config]\nplayers=4\n", 4, 121, 1, false, "Player"},
+        // The Expert is its skill number, 6; its neighbours are normal.
+        TEdited{"[config]\nskill=6\n", 2, 121, 6, false, "Player"},
+        TEdited{"[config]\nskill=7\n", 2, 121, 1, false, "Player"},
+        TEdited{"[config]\nskill=-6\n", 2, 121, 1, false, "Player"},
         TEdited{"[config]\nplayers=abc\ntarget=61\nteams=yes\nskill=x\n", 2, 61, 1, false,
                 "Player"},
         TEdited{"[CONFIG]\nPlayers = 4\nteams=2\n[player]\nname=  Zoe \n", 4, 121, 1, true, "Zoe"},
@@ -373,6 +377,26 @@ TEST_F(SettingsTest, BorrowedSkillIsNeverSavedAndIsRestoredByALocalMatch) {
   EXPECT_FALSE(C->SkillSaved);
   EXPECT_FALSE(C->IsCampaignMatch());
   EXPECT_NE(SettingsText().find("\nskill=0\n"), std::string::npos);
+}
+
+// The Expert chosen on the menu is in the file after a match and on the menu
+// after a restart; a campaign match borrowing the skill leaves it there.
+TEST_F(SettingsTest, TheExpertSurvivesARestartAndACampaignMatch) {
+  ClickCaption("Expert computer");
+  EXPECT_EQ(C->ConfigSkill, skExpert);
+  for (const char* off : {"Easy computer", "Normal computer"}) EXPECT_FALSE(FindCaption(off)->On);
+  ClickCaption("Play");
+  EXPECT_NE(SettingsText().find("\nskill=6\n"), std::string::npos);
+  Make();
+  EXPECT_EQ(C->ConfigSkill, skExpert);
+  EXPECT_TRUE(FindCaption("Expert computer")->On);
+  C->SkillSaved = true;
+  C->SavedSkill = skExpert;
+  C->ConfigSkill = skSharp;
+  C->DoAction(acMenuLearning, -1, 0);  // saves
+  EXPECT_NE(SettingsText().find("\nskill=6\n"), std::string::npos);
+  ClickCaption("Play");
+  EXPECT_EQ(C->ConfigSkill, skExpert);
 }
 
 TEST_F(SettingsTest, PerfectCountAndCampaignAreKept) {

@@ -320,6 +320,42 @@ TEST_F(BoardTest, DealerWordStandsOnTheDealersTrackOnly) {
   }
 }
 
+// Learning mode, two players: each track's chance of winning stands in gold
+// right of its score (or of "dealer"), on the same line; the two add to 100.
+TEST_F(BoardTest, LearningModeShowsEachSidesChanceBesideItsScore) {
+  for (const bool learning : {false, true}) {
+    SCOPED_TRACE(learning ? "learning" : "not learning");
+    Start(2, false, 121);
+    c.ConfigLearning = learning;
+    c.Game->Dealer = 1;
+    c.Game->Scores[0] = 90;
+    c.Game->Scores[1] = 100;
+    Paint();
+    const auto chances = g.Where([](const TCall& x) {
+      return x.Op == TOp::DrawText && x.Text.size() > 2 && x.Text.substr(x.Text.size() - 2) == " %";
+    });
+    if (!learning) {
+      EXPECT_TRUE(chances.empty());
+      continue;
+    }
+    ASSERT_EQ(chances.size(), 2u);
+    const TCall* score = g.Text("90");
+    const TCall* dealer = g.Text("dealer");
+    ASSERT_TRUE(score && dealer);
+    EXPECT_EQ(chances[0].Text, c.ChanceText(0));
+    EXPECT_EQ(chances[1].Text, c.ChanceText(1));
+    EXPECT_DOUBLE_EQ(chances[0].Y, score->Y);
+    EXPECT_GT(chances[0].X, score->X);
+    EXPECT_DOUBLE_EQ(chances[1].Y, dealer->Y);
+    EXPECT_GT(chances[1].X, dealer->X);
+    for (const TCall& k : chances) {
+      EXPECT_EQ(k.Color, 0xD7A23A);
+      EXPECT_FALSE(k.Bold);
+    }
+    EXPECT_EQ(std::stoi(chances[0].Text) + std::stoi(chances[1].Text), 100);
+  }
+}
+
 TEST_F(BoardTest, EachTrackIsLabelledWithTheSeatsThatPegOnIt) {
   struct TCase {
     int Players;

@@ -49,7 +49,9 @@ TEST(ServerGame, TwoPeoplePlayAWholeGame) {
   EXPECT_TRUE(t.bob.Expect("live"));
 }
 
-TEST(ServerGame, ComputersFinishAGameAlone) {
+// The host configures the room, starts and leaves: computers play every
+// seat to the end, which a watcher sees once the lobby shows the room so.
+void ComputersFinishAlone(const std::string& config, const std::string& playingLobby) {
   TTestServer server;
   TWsTestClient host(server.Port()), watcher(server.Port());
   ASSERT_TRUE(host.Hello("Host") && watcher.Hello("Wat"));
@@ -57,7 +59,7 @@ TEST(ServerGame, ComputersFinishAGameAlone) {
   const TSeated h = ExpectSeat(host);
   watcher.Send("watch " + h.Code);
   ExpectSeat(watcher);
-  host.Send("config 4 1 0 1 0 0");
+  host.Send(config);
   host.Send("start");
   ASSERT_TRUE(host.Expect("live"));
   host.Send("leave");
@@ -68,7 +70,7 @@ TEST(ServerGame, ComputersFinishAGameAlone) {
     const auto line = watcher.Read();
     ASSERT_TRUE(line);
     ASSERT_TRUE(view.Take(*line)) << view.Error;
-    computerSeat = *line == "lobby 4 1 0 1 0 0 playing _ _ _ _ 1";
+    computerSeat = *line == playingLobby;
   }
   EXPECT_TRUE(computerSeat);
   const TPlayResult r = PlaySeat(watcher, view, -1, Never);
@@ -76,6 +78,15 @@ TEST(ServerGame, ComputersFinishAGameAlone) {
   EXPECT_TRUE(view.Over);
   EXPECT_GT(view.Moves.size(), 40u);
   ExpectReplayMatches(view);
+}
+
+TEST(ServerGame, ComputersFinishAGameAlone) {
+  ComputersFinishAlone("config 4 1 0 1 0 0", "lobby 4 1 0 1 0 0 playing _ _ _ _ 1");
+}
+
+// Expert bots (skill 6) play a two-player game to 61 between themselves.
+TEST(ServerGame, ExpertComputersFinishAGameAlone) {
+  ComputersFinishAlone("config 2 0 1 6 0 0", "lobby 2 0 1 6 0 0 playing _ _ # # 1");
 }
 
 TEST(ServerGame, RefusesMovesOutOfTurnOrSequence) {

@@ -151,13 +151,20 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
       {"config 5 0 0 1 0 0", "err A game has 2, 3 or 4 players."},
       {"config 3 1 0 1 0 0", "err Teams need four players."},
       {"config 2 0 4 1 0 0", "err The game options are 0 to 3."},
-      {"config 2 0 0 2 0 0", "err The computer's skill is 0 (easy) or 1 (normal)."},
+      {"config 2 0 0 2 0 0", "err The computer's skill is 0 (easy), 1 (normal) or 6 (expert)."},
+      {"config 2 0 0 5 0 0", "err The computer's skill is 0 (easy), 1 (normal) or 6 (expert)."},
+      {"config 2 0 0 7 0 0", "err The computer's skill is 0 (easy), 1 (normal) or 6 (expert)."},
+      {"config 2 0 0 -1 0 0", "err The computer's skill is 0 (easy), 1 (normal) or 6 (expert)."},
       {"config 2 0 0 1 3601 0", "err The turn timer is 0 (none) to 3600 seconds."},
   };
   for (const auto& c : bad) {
     ann.Send(c.Line);
     EXPECT_EQ(ann.Expect("err"), c.Error) << c.Line;
   }
+  // Expert bots are the skill's own number, as the settings file keeps it.
+  ann.Send("config 2 0 0 6 0 0");
+  EXPECT_EQ(ExpectLobby(ann), "lobby 2 0 0 6 0 0 lobby +Ann +Bob # # 0");
+  EXPECT_EQ(ExpectLobby(bob), "lobby 2 0 0 6 0 0 lobby +Ann +Bob # # 0");
   ann.Send("config 4 1 3 1 60 1");
   EXPECT_EQ(ExpectLobby(ann), "lobby 4 1 3 1 60 1 lobby +Ann +Bob # # 0");
   EXPECT_EQ(ExpectLobby(bob), "lobby 4 1 3 1 60 1 lobby +Ann +Bob # # 0");

@@ -12,8 +12,8 @@ namespace pegloft {
 
 namespace {
 
-constexpr const char* SkillNames[SkillCount] = {"easy",   "normal",   "pegger",
-                                                "greedy", "defender", "sharp"};
+constexpr const char* SkillNames[SkillCount] = {"easy",     "normal", "pegger", "greedy",
+                                                "defender", "sharp",  "expert"};
 constexpr int MaxGames = 100000000;
 constexpr int MaxThreads = 256;
 // Far more moves than any game can take; reaching it means the engine and the
@@ -166,7 +166,8 @@ bool ParseSkillList(const std::string& text, std::vector<TSkill>& skills, std::s
     const std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
     TSkill skill;
     if (!ParseSkill(name, skill)) {
-      error = "unknown skill \"" + name + "\" (easy, normal, pegger, greedy, defender, sharp)";
+      error =
+          "unknown skill \"" + name + "\" (easy, normal, pegger, greedy, defender, sharp, expert)";
       return false;
     }
     skills.push_back(skill);
@@ -277,7 +278,8 @@ std::string ArenaUsage() {
          "Plays seeded games between computer players and prints how each fared.\n"
          "  --games N        games to play (default 1000)\n"
          "  --skills A,B...  one skill, or one per player (per side with --teams);\n"
-         "                   easy, normal, pegger, greedy, defender, sharp (default normal)\n"
+         "                   easy, normal, pegger, greedy, defender, sharp, expert\n"
+         "                   (default normal)\n"
          "  --players N      2, 3 or 4 (default 2)\n"
          "  --teams          four players in two partnerships\n"
          "  --target N       61 or 121 (default 121)\n"
@@ -414,15 +416,17 @@ std::string FormatSpeed(const TArenaResult& result, int threads) {
 }
 
 bool RunMatrix(const TArenaConfig& config, std::string& report, TArenaResult& totals) {
-  double grid[SkillCount][SkillCount] = {};
+  // The six weighted skills; the Expert plays in series of its own (--skills).
+  constexpr int skills = WeightedSkillCount;
+  double grid[skills][skills] = {};
   report = "two players, " + std::to_string(config.Games) + " games per pairing, to " +
            std::to_string(config.Target) + ", muggins " + (config.Muggins ? "on" : "off") +
            ", seed " + std::to_string(config.Seed) + "\n";
   report +=
       "pairing              first wins   95% CI       | points per deal, first/second:"
       " peg        hand         crib         total\n";
-  for (int a = 0; a < SkillCount; ++a)
-    for (int b = a; b < SkillCount; ++b) {
+  for (int a = 0; a < skills; ++a)
+    for (int b = a; b < skills; ++b) {
       TArenaConfig pair = config;
       pair.Skills = {static_cast<TSkill>(a), static_cast<TSkill>(b)};
       const TArenaResult r = RunArena(pair);
@@ -451,17 +455,17 @@ bool RunMatrix(const TArenaConfig& config, std::string& report, TArenaResult& to
                 both(x.Crib, y.Crib) + both(x.Points(), y.Points()) + "\n";
     }
   report += "\nwin % of the row against the column\n          ";
-  for (int b = 0; b < SkillCount; ++b) report += Padded(SkillName(static_cast<TSkill>(b)), 9);
+  for (int b = 0; b < skills; ++b) report += Padded(SkillName(static_cast<TSkill>(b)), 9);
   report += "    mean\n";
-  for (int a = 0; a < SkillCount; ++a) {
+  for (int a = 0; a < skills; ++a) {
     std::string row = SkillName(static_cast<TSkill>(a));
     row.resize(10, ' ');
     double sum = 0;
-    for (int b = 0; b < SkillCount; ++b) {
+    for (int b = 0; b < skills; ++b) {
       row += Fixed(grid[a][b], 9, 1);
       if (b != a) sum += grid[a][b];
     }
-    report += row + Fixed(sum / (SkillCount - 1), 8, 1) + "\n";
+    report += row + Fixed(sum / (skills - 1), 8, 1) + "\n";
   }
   return true;
 }
