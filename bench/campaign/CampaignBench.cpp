@@ -30,6 +30,7 @@
 #include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
 #include "gfx/LclGfxResample.h"
+#include "gfx/NullGfx.h"
 
 namespace pegloft {
 namespace {
@@ -37,27 +38,12 @@ namespace {
 enum TScene { scStory, scCabin, scShop, scTable };
 
 // Draws nothing; remembers the size of the last picture asked for.
-class TPictureSizeGfx final : public TGfx {
+class TPictureSizeGfx final : public TNullGfx {
  public:
   QSize Size;
-  void FillRect(int, double, double, double, double) override {}
-  void FillRectAlpha(int, double, double, double, double, double) override {}
-  void FillRoundRect(int, double, double, double, double, double) override {}
-  void StrokeRoundRect(int, double, double, double, double, double, double) override {}
-  void FillCircle(int, double, double, double) override {}
-  void StrokeCircle(int, double, double, double, double) override {}
-  void DrawLine(int, double, double, double, double, double) override {}
-  void FillPolygon(const TPointFArray&, int) override {}
-  void DrawText(const std::string&, int, TTextAlign, bool, double, double, double) override {}
-  double TextWidth(const std::string& text, bool, double size) override {
-    return text.size() * size * 0.5;
-  }
-  void DrawCard(int, double, double, double, double) override {}
   void DrawPicture(int, double, double, double w, double h) override {
     Size = QSize(static_cast<int>(std::nearbyint(w)), static_cast<int>(std::nearbyint(h)));
   }
-  void SetClip(double, double, double, double) override {}
-  void ResetClip() override {}
 };
 
 // Where the pictures are read from: the embedded art, or stand-ins.

@@ -180,10 +180,13 @@ void TCribController::AfterMatchStory() {
     }
   }
   CampMatch = false;
+  GameInProgress = false;
   ShowStory(asHub);
 }
 
 void TCribController::BackToHub() {
+  // A campaign match left is over: nothing may resume it elsewhere.
+  if (CampMatch) GameInProgress = false;
   CampMatch = false;
   Mode = mdCampaign;
   CampScreen = csHub;

@@ -44,6 +44,14 @@ std::vector<std::string> WrapToWidth(TGfx& g, const std::string& text, double ma
 // Left-aligned text wrapped to maxWidth pixels; returns the y of the next line.
 double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
                    double size);
+// text, or as much of it as fits maxWidth followed by an ellipsis; empty
+// when not even the ellipsis fits.
+std::string FitText(TGfx& g, const std::string& text, bool bold, double size, double maxWidth);
+// text wrapped into box r, as many lines as its height holds (step pixels
+// apart), the last one cut with an ellipsis when more would follow; nothing
+// is drawn outside r.
+void DrawTextBox(TGfx& g, const std::string& text, int color, const TRectF& r, double size,
+                 double step, TTextAlign align);
 // Appends the display lines of one narration line, wrapped by character count
 // with a two-space indent on continuation lines.
 void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& lines);
