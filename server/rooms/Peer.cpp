@@ -69,7 +69,11 @@ TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
   TPeerNext next = TPeerNext::Continue;
   switch (c.Kind) {
     case ckNone:
+      break;
     case ckPing:
+      // The answer lets a client tell a quiet room from a server that has
+      // stopped answering.
+      Send(self, "pong");
       break;
     case ckHello:
       Hello(c, self, next);

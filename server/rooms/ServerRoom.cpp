@@ -272,11 +272,12 @@ void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
   if (current < 0 && SpectatorOf(member) < 0) return;
   if (RefuseIfClosed(member)) return;
   if (status_ == rsPlaying) return SendError(member, "Seats change only between games.");
+  // Players count seats from 1, as the game's screens show them.
   if (seat < 0 || seat >= config_.Players) {
-    return SendError(member, "This game has no seat " + Num(seat) + ".");
+    return SendError(member, "This game has no seat " + Num(seat + 1) + ".");
   }
   if (seat == current) return;
-  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat) + " is taken.");
+  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat + 1) + " is taken.");
   if (current >= 0) {
     seats_[seat] = std::move(seats_[current]);
     seats_[current] = TSeat{};
@@ -300,7 +301,7 @@ void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
   if (const char* problem = SettingsProblem(config)) return SendError(member, problem);
   for (int s = config.Players; s < 4; ++s) {
     if (IsPerson(s)) {
-      return SendError(member, "Seat " + Num(s) + " is taken: that player must move first.");
+      return SendError(member, "Seat " + Num(s + 1) + " is taken: that player must move first.");
     }
   }
   config_ = config;
