@@ -43,6 +43,18 @@ void PlayBoth(TWsTestClient& ann, TGameMirror& annView, TWsTestClient& bob, TGam
   EXPECT_EQ(bobPlays.get(), "");
 }
 
+// Ann creates a room, Bob joins it (through whatever server each is on),
+// and Ann starts the game with config.
+void HostAndJoin(TWsTestClient& ann, TWsTestClient& bob, const std::string& config, TSeated& a,
+                 TSeated& b) {
+  ann.Send("create");
+  a = ExpectSeat(ann);
+  bob.Send("join " + a.Code);
+  b = ExpectSeat(bob);
+  ann.Send(config);
+  ann.Send("start");
+}
+
 // Comes back to a seat through port with its token: the room's welcome
 // with the game so far.
 std::unique_ptr<TWsTestClient> Rejoin(int port, const std::string& name, const TSeated& seated,
@@ -142,12 +154,7 @@ TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMove
     // Bob comes through the second.
     TWsTestClient ann(one->Port()), bob(two->Port());
     ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    ann.Send("create");
-    a = ExpectSeat(ann);
-    bob.Send("join " + a.Code);
-    b = ExpectSeat(bob);
-    ann.Send("config 3 0 1 1 0 0");
-    ann.Send("start");
+    HostAndJoin(ann, bob, "config 3 0 1 1 0 0", a, b);
     PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 12; });
     ASSERT_FALSE(annView.Over);
 
@@ -179,12 +186,7 @@ TEST_F(Cluster, AServerThatHungPastItsLeaseAppliesNoMoreMovesOfTheRoomItLost) {
   {
     TWsTestClient bob(two->Port());
     ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    ann.Send("create");
-    a = ExpectSeat(ann);
-    bob.Send("join " + a.Code);
-    b = ExpectSeat(bob);
-    ann.Send("config 2 0 1 0 0 0");
-    ann.Send("start");
+    HostAndJoin(ann, bob, "config 2 0 1 0 0 0", a, b);
     PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 6; });
     // The owner hangs: the second server cuts Bob off and takes the room
     // over once the lease has run out.

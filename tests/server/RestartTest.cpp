@@ -235,18 +235,22 @@ class TGateJournal : public TJournal {
   std::vector<THeld> held_;
 };
 
+// Gives the server its journal in the test's folder, behind a gate.
+TGateJournal* UseGate(const TTestServer& server, TServer& s) {
+  std::string error;
+  auto inner = OpenSqliteJournal((server.Dir() / "journal.sqlite").string(), error);
+  EXPECT_TRUE(inner) << error;
+  if (!inner) return nullptr;
+  auto journal = std::make_unique<TGateJournal>(std::move(inner));
+  TGateJournal* gate = journal.get();
+  s.UseJournal(std::move(journal));
+  return gate;
+}
+
 TEST(ServerJournal, NoLineLeavesARoomBeforeTheJournalKeepsWhatItTells) {
   TGateJournal* gate = nullptr;
   TTestServer server([](TServerOptions& o) { o.Journal = false; },
-                     [&](TServer& s) {
-                       std::string error;
-                       auto inner =
-                           OpenSqliteJournal((server.Dir() / "journal.sqlite").string(), error);
-                       ASSERT_TRUE(inner) << error;
-                       auto journal = std::make_unique<TGateJournal>(std::move(inner));
-                       gate = journal.get();
-                       s.UseJournal(std::move(journal));
-                     });
+                     [&](TServer& s) { gate = UseGate(server, s); });
   TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
   TGameMirror annView;
   ReadWelcome(t.ann, annView);
@@ -296,15 +300,7 @@ TEST(ServerJournal, NoLineLeavesARoomBeforeTheJournalKeepsWhatItTells) {
 TEST(ServerJournal, AMoveTheJournalRefusesAtOnceIsNeverRelayed) {
   TGateJournal* gate = nullptr;
   TTestServer server([](TServerOptions& o) { o.Journal = false; },
-                     [&](TServer& s) {
-                       std::string error;
-                       auto inner =
-                           OpenSqliteJournal((server.Dir() / "journal.sqlite").string(), error);
-                       ASSERT_TRUE(inner) << error;
-                       auto journal = std::make_unique<TGateJournal>(std::move(inner));
-                       gate = journal.get();
-                       s.UseJournal(std::move(journal));
-                     });
+                     [&](TServer& s) { gate = UseGate(server, s); });
   TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
   ASSERT_TRUE(t.ann.Expect("live") && t.bob.Expect("live"));
   gate->Fill();
