@@ -43,18 +43,6 @@ void PlayBoth(TWsTestClient& ann, TGameMirror& annView, TWsTestClient& bob, TGam
   EXPECT_EQ(bobPlays.get(), "");
 }
 
-// Ann creates a room, Bob joins it (through whatever server each is on),
-// and Ann starts the game with config.
-void HostAndJoin(TWsTestClient& ann, TWsTestClient& bob, const std::string& config, TSeated& a,
-                 TSeated& b) {
-  ann.Send("create");
-  a = ExpectSeat(ann);
-  bob.Send("join " + a.Code);
-  b = ExpectSeat(bob);
-  ann.Send(config);
-  ann.Send("start");
-}
-
 // Comes back to a seat through port with its token: the room's welcome
 // with the game so far.
 std::unique_ptr<TWsTestClient> Rejoin(int port, const std::string& name, const TSeated& seated,
@@ -152,16 +140,16 @@ TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMove
   {
     // Ann on the first server hosts three seats, the third a computer's;
     // Bob comes through the second.
-    TWsTestClient ann(one->Port()), bob(two->Port());
-    ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    HostAndJoin(ann, bob, "config 3 0 1 1 0 0", a, b);
-    PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 12; });
+    TTwoPlayers t(one->Port(), two->Port(), "config 3 0 1 1 0 0");
+    a = t.a;
+    b = t.b;
+    PlayBoth(t.ann, annView, t.bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 12; });
     ASSERT_FALSE(annView.Over);
 
     one->Kill();
-    EXPECT_TRUE(ann.WaitClosed());
+    EXPECT_TRUE(t.ann.WaitClosed());
     // The second server finds the first gone and sends Bob to rejoin.
-    EXPECT_TRUE(bob.WaitClosed(std::chrono::seconds(15)));
+    EXPECT_TRUE(t.bob.WaitClosed(std::chrono::seconds(15)));
   }
   // Both come back through the second server, which takes the room over
   // once its lease has run out: every move they saw, then the rest.
@@ -180,19 +168,15 @@ TEST_F(Cluster, AGameWhoseServerIsKilledGoesOnAtAnotherWithItsComputerAndItsMove
 
 TEST_F(Cluster, AServerThatHungPastItsLeaseAppliesNoMoreMovesOfTheRoomItLost) {
   auto one = Server(), two = Server();
-  TWsTestClient ann(one->Port());
+  TTwoPlayers t(one->Port(), two->Port(), "config 2 0 1 0 0 0");
+  const TSeated a = t.a, b = t.b;
+  TWsTestClient& ann = t.ann;
   TGameMirror annView, bobView;
-  TSeated a, b;
-  {
-    TWsTestClient bob(two->Port());
-    ASSERT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
-    HostAndJoin(ann, bob, "config 2 0 1 0 0 0", a, b);
-    PlayBoth(ann, annView, bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 6; });
-    // The owner hangs: the second server cuts Bob off and takes the room
-    // over once the lease has run out.
-    one->Freeze(true);
-    EXPECT_TRUE(bob.WaitClosed(std::chrono::seconds(15)));
-  }
+  PlayBoth(ann, annView, t.bob, bobView, [](const TGameMirror& m) { return m.NextSeq >= 6; });
+  // The owner hangs: the second server cuts Bob off and takes the room
+  // over once the lease has run out.
+  one->Freeze(true);
+  EXPECT_TRUE(t.bob.WaitClosed(std::chrono::seconds(15)));
   TGameMirror bobBack;
   const auto bob = Rejoin(two->Port(), "Bob", b, bobBack);
   EXPECT_EQ(bobBack.Moves, bobView.Moves);
