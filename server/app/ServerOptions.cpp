@@ -217,8 +217,8 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
                          postgresql://pegloft@db.example.org/pegloft),
                          shared by every server given the same one; without
                          it they stay in SQLite in the data folder
-  --redis HOST:PORT      the Redis of a service of several servers (for now
-                         only checked to answer at the start)
+  --redis HOST:PORT      the Redis of a service of several servers, which
+                         keeps the rooms and passes lines between them
   -h, --help             show this help
   -v, --version          show the version
 

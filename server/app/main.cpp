@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "PegloftVersion.h"
 #include "server/app/ServerOptions.h"
+#include "server/cluster/ClusterNode.h"
 #include "server/net/Server.h"
 #include "server/redis/RedisPing.h"
 
@@ -47,6 +50,30 @@ std::unique_ptr<TFameStore> OpenStore(const TServerOptions& options, std::string
   return OpenSqliteFameStore(options.DataDir + "/halloffame.sqlite", error);
 }
 
+// A log that holds its lines until opened: the listening line comes first.
+class THeldLog {
+ public:
+  TLogSink Sink() {
+    return [this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      if (open_) return log_(line);
+      held_.push_back(line);
+    };
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    for (const std::string& line : held_) log_(line);
+    held_.clear();
+  }
+
+ private:
+  TLogSink log_ = StderrLog();
+  std::mutex mutex_;
+  bool open_ = false;
+  std::vector<std::string> held_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,20 +91,32 @@ int main(int argc, char** argv) {
     case TOptionsResult::Run:
       break;
   }
-  if (!options.RedisHost.empty()) {
-    TRedisSettings redis;
-    redis.Host = options.RedisHost;
-    redis.Port = options.RedisPort;
-    if (!RedisAnswers(redis, std::chrono::seconds(5), error)) return Fail(error);
+  const bool cluster = !options.RedisHost.empty();
+  if (cluster && !options.Journal) {
+    return Fail(
+        "--no-journal cannot go with --redis: the rooms of servers that share Redis live in its "
+        "journal");
   }
   // The data folder holds the SQLite Hall of Fame and the journal.
   if (options.DataDir.empty()) options.DataDir = DefaultDataDir();
-  const bool folder = options.PostgresConnInfo.empty() || options.Journal;
+  const bool folder = options.PostgresConnInfo.empty() || (options.Journal && !cluster);
   if (folder && !MakeDirs(options.DataDir, error)) return Fail(error);
   auto store = OpenStore(options, error);
   if (!store) return Fail(error);
   TServer server(options, std::move(store));
-  if (options.Journal) {
+  THeldLog clusterLog;
+  std::shared_ptr<TClusterNode> node;
+  if (cluster) {
+    TClusterSettings settings;
+    settings.Redis.Host = options.RedisHost;
+    settings.Redis.Port = options.RedisPort;
+    if (!RedisAnswers(settings.Redis, std::chrono::seconds(5), error)) return Fail(error);
+    settings.Log = clusterLog.Sink();
+    node = std::make_shared<TClusterNode>(settings, server.ClusterParts());
+    if (!node->Start(std::chrono::seconds(5), error)) return Fail(error);
+    server.Lobby().SetRemote(node.get());
+    server.UseJournal(MakeRedisJournal(node));
+  } else if (options.Journal) {
     auto journal = OpenSqliteJournal(options.DataDir + "/journal.sqlite", error);
     if (!journal) return Fail(error);
     server.UseJournal(std::move(journal));
@@ -85,9 +124,14 @@ int main(int argc, char** argv) {
   if (!server.Listen(error)) return Fail(error);
   // The first line: tests and scripts read the real port from it, and may
   // send SIGTERM as soon as they have.
-  server.RunUntilSignal([&server] {
+  server.RunUntilSignal([&server, &clusterLog] {
     std::fprintf(stderr, "listening on %s\n", server.Address().c_str());
     std::fflush(stderr);
+    clusterLog.Open();
   });
+  if (node) {
+    node->Stop();
+    server.Lobby().SetRemote(nullptr);
+  }
   return 0;
 }

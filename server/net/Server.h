@@ -15,6 +15,8 @@
 
 namespace pegloft::server {
 
+struct TClusterParts;
+
 using TLogSink = std::function<void(const std::string&)>;
 
 // Writes each line to standard error with a UTC time stamp.
@@ -57,6 +59,8 @@ class TServer {
 
   TFameStore& Store();
   TLobby& Lobby();
+  // What a cluster's node serves the connections relayed here with.
+  TClusterParts ClusterParts();
 
   // The transport's state, known only to its own source file.
   struct TImpl;

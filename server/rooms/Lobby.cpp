@@ -115,19 +115,42 @@ std::size_t TLobby::Restore(TJournal& journal) {
       journal.Remove(r.Code);
       continue;
     }
-    auto room = std::make_shared<TRoom>(r.Code, TRoomConfig{}, host_);
     std::string why;
-    if (!room->Restore(r.Entries, why)) {
+    if (!Adopt(r, why)) {
       host_.Log("room " + r.Code + ": cannot be restored (" + why + "); forgotten");
-      room->DropEveryone();
       journal.Remove(r.Code);
       continue;
     }
-    std::lock_guard lock(mutex_);
-    rooms_.emplace(r.Code, std::move(room));
     ++restored;
   }
   return restored;
+}
+
+bool TLobby::Adopt(const TJournalRoom& r, std::string& why) {
+  if (Find(r.Code)) {
+    why = "a room of that code is open here";
+    return false;
+  }
+  auto room = std::make_shared<TRoom>(r.Code, TRoomConfig{}, host_);
+  if (!room->Restore(r.Entries, why)) {
+    room->DropEveryone();
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  rooms_.emplace(r.Code, std::move(room));
+  return true;
+}
+
+void TLobby::Surrender(const std::string& code) {
+  std::shared_ptr<TRoom> room;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = rooms_.find(code);
+    if (it == rooms_.end()) return;
+    room = std::move(it->second);
+    rooms_.erase(it);
+  }
+  room->Surrender();
 }
 
 std::size_t TLobby::Count() const {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/rooms/RemoteRooms.h"
 #include "server/rooms/ServerRoom.h"
 
 namespace pegloft::server {
@@ -44,6 +45,15 @@ class TLobby {
   // connects); a room that cannot be read back is logged and forgotten.
   // Returns how many came back.
   std::size_t Restore(TJournal& journal);
+  // Reads back one room that this server has taken over from another;
+  // false with the reason when it does not replay (the caller forgets it).
+  bool Adopt(const TJournalRoom& room, std::string& why);
+  // The room is another server's now: it stops here, and its people are
+  // cut off so that their rejoin finds it there.
+  void Surrender(const std::string& code);
+  // The rooms of the other servers of a cluster; set before the server runs.
+  void SetRemote(TRemoteRooms* remote) { remote_ = remote; }
+  TRemoteRooms* Remote() const { return remote_; }
   // Set before the server runs.
   void SetGrace(std::chrono::milliseconds grace, std::chrono::milliseconds unstartedGrace) {
     grace_ = grace;
@@ -65,6 +75,7 @@ class TLobby {
   mutable std::vector<TRoomSummary> list_;
   mutable std::size_t listMax_ = 0;
   mutable TClock::time_point listBuilt_{};
+  TRemoteRooms* remote_ = nullptr;
 };
 
 }  // namespace pegloft::server

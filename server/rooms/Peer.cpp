@@ -82,7 +82,7 @@ TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
       if (!greeted_) {
         Send(self, "err Say hello first.");
       } else {
-        InRoom(c, self);
+        InRoom(c, line, self);
       }
   }
   return next;
@@ -121,7 +121,16 @@ void TPeer::Hello(const TCommand& c, const TMemberPtr& self, TPeerNext& next) {
   Send(self, "ok");
 }
 
-void TPeer::InRoom(const TCommand& c, const TMemberPtr& self) {
+void TPeer::ServeRelayed(std::string name) {
+  name_ = std::move(name);
+  greeted_ = true;
+  relayed_ = true;
+}
+
+TRemoteGuest TPeer::Guest() const { return TRemoteGuest{name_, address_.empty() ? "-" : address_}; }
+
+void TPeer::InRoom(const TCommand& c, std::string_view line, const TMemberPtr& self) {
+  if (remote_ && remote_->Ended()) remote_.reset();
   switch (c.Kind) {
     case ckCreate: {
       LeaveRoom(self);
@@ -147,6 +156,12 @@ void TPeer::InRoom(const TCommand& c, const TMemberPtr& self) {
       return Perfect(c.Rest, self);
     default:
       break;
+  }
+  if (remote_) {
+    // The owner of the room answers, as it would a connection of its own.
+    remote_->Forward(line);
+    if (c.Kind == ckLeave) LeaveRoom(self);
+    return;
   }
   if (!room_) {
     return Send(self,
@@ -191,6 +206,8 @@ void TPeer::Enter(const std::shared_ptr<TRoom>& room, const TMemberPtr& self,
 }
 
 void TPeer::LeaveRoom(const TMemberPtr& self) {
+  if (remote_) remote_->Close();
+  remote_.reset();
   if (!room_) return;
   room_->Leave(self);
   lobby_.Release(room_);
@@ -198,6 +215,8 @@ void TPeer::LeaveRoom(const TMemberPtr& self) {
 }
 
 void TPeer::Closed(const TMemberPtr& self) {
+  if (remote_) remote_->Close();
+  remote_.reset();
   if (!room_) return;
   room_->Disconnect(self);
   lobby_.Release(room_);
@@ -219,6 +238,11 @@ void TPeer::Quick(const TMemberPtr& self) {
     if (result.Ok) room->Leave(self);
     lobby_.Release(room);
   }
+  // A free seat another server has: that server seats the connection.
+  if (Remote()) {
+    remote_ = Remote()->Quick(self, Guest());
+    if (remote_) return;
+  }
   TRoomConfig config;
   config.Public = true;
   const auto room = CreateRoom(config, self);
@@ -237,7 +261,14 @@ std::shared_ptr<TRoom> TPeer::CreateRoom(const TRoomConfig& config, const TMembe
 }
 
 void TPeer::ListRooms(const TMemberPtr& self) {
-  const auto rooms = lobby_.PublicRooms(MaxListedRooms);
+  auto rooms = lobby_.PublicRooms(MaxListedRooms);
+  if (Remote() && rooms.size() < MaxListedRooms) {
+    for (TRoomSummary& r : Remote()->PublicRooms(MaxListedRooms - rooms.size()))
+      rooms.push_back(std::move(r));
+    std::stable_sort(rooms.begin(), rooms.end(), [](const TRoomSummary& a, const TRoomSummary& b) {
+      return a.Status == rsLobby && b.Status != rsLobby;
+    });
+  }
   Send(self, "rooms " + std::to_string(rooms.size()));
   for (const TRoomSummary& r : rooms) {
     Send(self, "rl " + r.Code + " " + StatusWord(r.Status) + " " + std::to_string(r.Players) + " " +
@@ -250,6 +281,14 @@ void TPeer::JoinOrWatch(std::string_view code, std::string_view token, bool watc
                         const TMemberPtr& self) {
   if (!PlausibleCode(code)) return Send(self, "err There is no such room.");
   const auto room = lobby_.Find(code);
+  if (!room && Remote()) {
+    // Another server's room, or one it is taking over.
+    LeaveRoom(self);
+    std::string line = std::string(watch ? "watch " : "join ") + Upper(code);
+    if (!token.empty()) line += " " + std::string(token);
+    remote_ = Remote()->Join(Upper(code), std::move(line), self, Guest());
+    return;
+  }
   if (!room) return Send(self, "err There is no room " + Upper(code) + ".");
   if (room != room_) LeaveRoom(self);
   Enter(room, self, token, watch);

@@ -33,6 +33,9 @@ class TPeer {
   TPeerNext HandleLine(std::string_view line, const TMemberPtr& self);
   // The connection has ended.
   void Closed(const TMemberPtr& self);
+  // This peer serves a connection of another server of the cluster,
+  // greeted there with name: its rooms are this server's alone.
+  void ServeRelayed(std::string name);
 
  private:
   void Send(const TMemberPtr& self, std::string text);
@@ -46,7 +49,10 @@ class TPeer {
   void ListRooms(const TMemberPtr& self);
   void JoinOrWatch(std::string_view code, std::string_view token, bool watch,
                    const TMemberPtr& self);
-  void InRoom(const TCommand& c, const TMemberPtr& self);
+  void InRoom(const TCommand& c, std::string_view line, const TMemberPtr& self);
+  // The rooms of the other servers, unless this peer is itself relayed.
+  TRemoteRooms* Remote() const { return relayed_ ? nullptr : lobby_.Remote(); }
+  TRemoteGuest Guest() const;
   void Perfect(std::string_view name, const TMemberPtr& self);
 
   TLobby& lobby_;
@@ -55,6 +61,9 @@ class TPeer {
   TAddressQuota& quota_;
   const std::string address_;
   std::shared_ptr<TRoom> room_;
+  // The relay to the server that owns the room, instead of room_.
+  std::shared_ptr<TRemoteSeat> remote_;
+  bool relayed_ = false;
   std::string name_ = "Player";
   bool greeted_ = false;
   std::string proof_;

@@ -29,6 +29,9 @@ class TMember {
   virtual void Send(std::string_view line) = 0;
   // A number for log lines; never the seat token.
   virtual uint64_t Id() const = 0;
+  // Cuts the connection at once (its room has moved to another server);
+  // the client's rejoin finds the room there.
+  virtual void Drop() {}
 };
 using TMemberPtr = std::shared_ptr<TMember>;
 

@@ -42,15 +42,37 @@ void TRoom::OnKept(int64_t seq, bool kept) {
 // be told, and without it the room cannot go on: it stops here. Its journal
 // stays as it is (it may belong to somebody else now).
 void TRoom::Fence() {
+  Halt();
+  Log("the journal refused an entry; the room stops");
+  Broadcast(MakeLine(
+      "err This game could not be kept on the server, so it has stopped: please start a new "
+      "one."));
+  // A journal that refuses at once does so inside the move's own write:
+  // the move's line, made next, must not leave either.
+  outbox_.Silence();
+}
+
+// Stops the room for good: nothing it has not told yet leaves it.
+void TRoom::Halt() {
   fenced_ = true;
   closed_ = true;
   outbox_.Abandon();
   pending_.reset();
   if (timer_) timer_->Cancel();
-  Log("the journal refused an entry; the room stops");
-  Broadcast(MakeLine(
-      "err This game could not be kept on the server, so it has stopped: please start a new "
-      "one."));
+}
+
+void TRoom::Surrender() {
+  std::lock_guard lock(mutex_);
+  if (fenced_) return;
+  Halt();
+  outbox_.Silence();
+  Log("another server holds the room now; its people are sent there");
+  for (TSeat& seat : seats_) {
+    if (seat.Member) seat.Member->Drop();
+    seat.Member = nullptr;
+  }
+  for (const TSpectator& s : spectators_) s.Member->Drop();
+  spectators_.clear();
 }
 
 TRoomRecord TRoom::Record() const {

@@ -31,6 +31,7 @@ class TRoomOutbox {
   // Delivers the line now if nothing waits for the journal, else queues it.
   template <class TDeliver>
   void Post(TOutLine line, TDeliver&& deliver) {
+    if (silent_ && !line.To) return;
     line.Serial = serial_++;
     line.After = written_;
     if (held_.empty() && kept_ >= written_) return deliver(line);
@@ -54,12 +55,19 @@ class TRoomOutbox {
     held_.clear();
     kept_ = written_;
   }
+  // Nothing more is told to everybody: the room has said why it stopped
+  // (answers to one member still go).
+  void Silence() {
+    held_.clear();
+    silent_ = true;
+  }
 
  private:
   uint64_t serial_ = 0;
   int64_t written_ = 0;
   int64_t kept_ = 0;
   std::deque<TOutLine> held_;
+  bool silent_ = false;
 };
 
 }  // namespace pegloft::server

@@ -474,7 +474,7 @@ void TRoom::Advance() {
   pending_.reset();
   if (!timer_) return;
   if (armed) timer_->Cancel();
-  if (status_ != rsPlaying) return;
+  if (status_ != rsPlaying || fenced_) return;
   const int seat = DueSeat();
   // Once a hand is counted and no person is connected, the server moves on.
   const bool showOn =

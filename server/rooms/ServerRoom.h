@@ -89,6 +89,9 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   // At shutdown: closes the room and lets go of every connection, which
   // in turn holds the room. Its journal stays for the next start.
   void DropEveryone();
+  // Another server holds the room now: it stops here without a word to
+  // its people, whose connections are cut so that they rejoin it there.
+  void Surrender();
 
  private:
   struct TSeat {
@@ -143,6 +146,7 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
   void Write(std::string text);
   void OnKept(int64_t seq, bool kept);
   void Fence();
+  void Halt();
   TRoomRecord Record() const;
   void SaveRoom();
   void Compact();

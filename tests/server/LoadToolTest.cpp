@@ -33,6 +33,30 @@ TEST(LoadTool, PlaysAndReportsTheServer) {
   EXPECT_NE(r.Out.find("the tool used"), std::string::npos);
 }
 
+TEST(LoadTool, PlaysThroughHaproxyAcrossInstancesAndReportsEach) {
+  const TProcessResult r =
+      RunProcess({Load, "--instances", "2", "--connections", "20", "--seconds", "3", "--think",
+                  "0.1-0.2", "--addresses", "3", "--threads", "1", "--server-threads", "1"},
+                 std::chrono::seconds(120));
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("0 failed to connect, 0 closed, 0 rejected, 0 mismatched"),
+            std::string::npos)
+      << r.Out;
+  // Both instances ran, and the connections they held add up to all.
+  std::smatch m;
+  int held = 0;
+  for (const std::string i : {"0", "1"}) {
+    ASSERT_TRUE(std::regex_search(
+        r.Out, m, std::regex("instance " + i + ": running, .*connections held ([0-9]+),")))
+        << r.Out;
+    held += std::stoi(m[1]);
+  }
+  EXPECT_EQ(held, 20);
+  EXPECT_TRUE(
+      std::regex_search(r.Out, std::regex("redis: CPU [0-9.]+ cores, [1-9][0-9]* commands/s")))
+      << r.Out;
+}
+
 TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
   for (const std::vector<std::string>& args : {
            std::vector<std::string>{"--think", "3-1"},
@@ -41,6 +65,9 @@ TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
            {"--connections", "1"},
            {"--attack", "everything"},
            {"--frobnicate", "1"},
+           {"--redis-restart-after", "5"},
+           {"--instances", "3", "--journal", "off"},
+           {"--instances", "17"},
        }) {
     std::vector<std::string> argv = {Load};
     argv.insert(argv.end(), args.begin(), args.end());

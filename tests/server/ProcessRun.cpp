@@ -107,9 +107,13 @@ std::string TChild::ErrLine(std::chrono::milliseconds timeout) {
   return line;
 }
 
-int TChild::Stop(std::chrono::milliseconds timeout) {
+void TChild::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+int TChild::Stop(std::chrono::milliseconds timeout, int signal) {
   if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  kill(pid_, signal);
   const int code = Reap(pid_, TSteady::now() + timeout);
   pid_ = -1;
   return code;

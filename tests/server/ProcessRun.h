@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ class TChild {
   ~TChild();
   // The next line of standard error, or empty on timeout or end.
   std::string ErrLine(std::chrono::milliseconds timeout);
-  // SIGTERM, then the exit code (-1 if it had to be killed).
-  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // SIGTERM (or the signal given), then the exit code (-1 if it had to be
+  // killed).
+  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20), int signal = SIGTERM);
+  // Sends a signal and goes on (SIGSTOP, SIGCONT).
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;

@@ -171,6 +171,7 @@ class TGateJournal : public TJournal {
   explicit TGateJournal(std::unique_ptr<TJournal> inner) : inner_(std::move(inner)) {}
   bool Append(const std::string& room, int64_t seq, std::string text, TAppendDone done) override {
     std::lock_guard lock(mutex_);
+    if (full_) return false;
     if (!hold_) return inner_->Append(room, seq, std::move(text), std::move(done));
     held_.push_back(THeld{room, seq, std::move(text), std::move(done)});
     return true;
@@ -185,6 +186,12 @@ class TGateJournal : public TJournal {
   void Hold() {
     std::lock_guard lock(mutex_);
     hold_ = true;
+  }
+  // From now on appends are refused at once, as by a journal overloaded or
+  // closing.
+  void Fill() {
+    std::lock_guard lock(mutex_);
+    full_ = true;
   }
   // Waits, within bounds, until an append is held.
   bool WaitHeld() {
@@ -224,21 +231,26 @@ class TGateJournal : public TJournal {
   std::unique_ptr<TJournal> inner_;
   std::mutex mutex_;
   bool hold_ = false;
+  bool full_ = false;
   std::vector<THeld> held_;
 };
+
+// Gives the server its journal in the test's folder, behind a gate.
+TGateJournal* UseGate(const TTestServer& server, TServer& s) {
+  std::string error;
+  auto inner = OpenSqliteJournal((server.Dir() / "journal.sqlite").string(), error);
+  EXPECT_TRUE(inner) << error;
+  if (!inner) return nullptr;
+  auto journal = std::make_unique<TGateJournal>(std::move(inner));
+  TGateJournal* gate = journal.get();
+  s.UseJournal(std::move(journal));
+  return gate;
+}
 
 TEST(ServerJournal, NoLineLeavesARoomBeforeTheJournalKeepsWhatItTells) {
   TGateJournal* gate = nullptr;
   TTestServer server([](TServerOptions& o) { o.Journal = false; },
-                     [&](TServer& s) {
-                       std::string error;
-                       auto inner =
-                           OpenSqliteJournal((server.Dir() / "journal.sqlite").string(), error);
-                       ASSERT_TRUE(inner) << error;
-                       auto journal = std::make_unique<TGateJournal>(std::move(inner));
-                       gate = journal.get();
-                       s.UseJournal(std::move(journal));
-                     });
+                     [&](TServer& s) { gate = UseGate(server, s); });
   TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
   TGameMirror annView;
   ReadWelcome(t.ann, annView);
@@ -283,6 +295,22 @@ TEST(ServerJournal, NoLineLeavesARoomBeforeTheJournalKeepsWhatItTells) {
   ASSERT_TRUE(late.Hello("Late"));
   late.Send("watch " + t.a.Code);
   EXPECT_EQ(late.Read(), "err Room " + t.a.Code + " has closed.");
+}
+
+TEST(ServerJournal, AMoveTheJournalRefusesAtOnceIsNeverRelayed) {
+  TGateJournal* gate = nullptr;
+  TTestServer server([](TServerOptions& o) { o.Journal = false; },
+                     [&](TServer& s) { gate = UseGate(server, s); });
+  TTwoPlayers t(server.Port(), "config 2 0 0 0 0 0");
+  ASSERT_TRUE(t.ann.Expect("live") && t.bob.Expect("live"));
+  gate->Fill();
+  t.ann.Send("mv 0 d 0 1");
+  EXPECT_EQ(t.bob.Expect("err"),
+            "err This game could not be kept on the server, so it has stopped: please start a "
+            "new one.");
+  for (const auto& line : t.bob.Skipped()) EXPECT_NE(line.rfind("mv ", 0), 0u) << line;
+  // And nothing follows the reason.
+  EXPECT_EQ(t.bob.Read(std::chrono::milliseconds(300)), std::nullopt);
 }
 
 }  // namespace

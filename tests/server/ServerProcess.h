@@ -20,6 +20,10 @@ class TServerProcess {
   std::vector<std::string> NewLogLines();
   // SIGTERM, then the exit code.
   int Stop() { return child_.Stop(); }
+  // kill -9, as a crash or the out-of-memory killer would.
+  void Kill() { child_.Stop(std::chrono::seconds(10), SIGKILL); }
+  // SIGSTOP or SIGCONT: a server that hangs and comes back.
+  void Freeze(bool frozen) { child_.Signal(frozen ? SIGSTOP : SIGCONT); }
 
  private:
   engines::TTempFolder data_{"pegloft-server-data"};

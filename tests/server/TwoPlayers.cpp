@@ -14,7 +14,8 @@ TSeated ExpectSeat(TWsTestClient& c) {
   return TSeated{w.at(1), w.at(4), std::stoi(w.at(2))};
 }
 
-TTwoPlayers::TTwoPlayers(int port, const std::string& config) : ann(port), bob(port) {
+TTwoPlayers::TTwoPlayers(int annPort, int bobPort, const std::string& config)
+    : ann(annPort), bob(bobPort) {
   EXPECT_TRUE(ann.Hello("Ann") && bob.Hello("Bob"));
   ann.Send("create");
   a = ExpectSeat(ann);

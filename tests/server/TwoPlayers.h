@@ -20,7 +20,9 @@ struct TSeated {
 TSeated ExpectSeat(TWsTestClient& c);
 
 struct TTwoPlayers {
-  TTwoPlayers(int port, const std::string& config);
+  TTwoPlayers(int port, const std::string& config) : TTwoPlayers(port, port, config) {}
+  // Ann and Bob connected to servers of their own.
+  TTwoPlayers(int annPort, int bobPort, const std::string& config);
   TWsTestClient ann, bob;
   TSeated a, b;
 };

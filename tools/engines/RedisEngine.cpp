@@ -72,7 +72,7 @@ bool TRedisEngine::StartOn(int port) {
                                          "--appendonly",
                                          settings_.Persist ? "yes" : "no",
                                          "--appendfsync",
-                                         "always",
+                                         settings_.Fsync,
                                          "--daemonize",
                                          "no"};
   if (!process_.Start(args, Log())) {

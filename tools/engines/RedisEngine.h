@@ -10,7 +10,8 @@
 namespace pegloft::engines {
 
 struct TRedisSettings {
-  bool Persist = false;  // an append-only file, written at every command
+  bool Persist = false;          // an append-only file
+  std::string Fsync = "always";  // when it reaches the disk: always, everysec
   std::string Binary = "/usr/bin/redis-server";
 };
 
@@ -30,6 +31,7 @@ class TRedisEngine {
   void Freeze(bool frozen);
 
   int Port() const { return port_; }
+  pid_t Pid() const { return process_.Pid(); }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   const std::string& Error() const { return error_; }
   std::filesystem::path Log() const { return folder_.Path() / "redis.log"; }

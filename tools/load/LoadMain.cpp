@@ -33,9 +33,11 @@ long RaiseFileLimit() {
 TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir, bool journal) {
   TTarget t;
   t.Name = o.Journal != "both" ? "pegloft-server" : journal ? "server, journal" : "server, none";
-  const int perAddress = o.Connections / o.Addresses + 64;
+  // Behind HAProxy every player comes from its one address.
+  const int addresses = o.Instances > 1 ? 1 : o.Addresses;
+  const int perAddress = o.Connections / addresses + 64;
   // Hosts sit on every other address when there is an even number of them.
-  const int hostAddresses = o.Addresses % 2 == 0 ? o.Addresses / 2 : o.Addresses;
+  const int hostAddresses = addresses % 2 == 0 ? addresses / 2 : addresses;
   const int roomsPerAddress = (o.Connections / 2 + hostAddresses - 1) / hostAddresses + 2;
   t.Argv = {o.Server,
             "--listen",

@@ -26,6 +26,9 @@ constexpr TNumberOption NumberOptions[] = {
     {"--server-threads", &TLoadOptions::ServerThreads, 1, 64},
     {"--attackers", &TLoadOptions::Attackers, 1, 100000},
     {"--kill-after", &TLoadOptions::KillAfter, 1, 86400},
+    {"--instances", &TLoadOptions::Instances, 1, 16},
+    {"--restart-each-after", &TLoadOptions::RestartEachAfter, 1, 86400},
+    {"--redis-restart-after", &TLoadOptions::RedisRestartAfter, 1, 86400},
 };
 
 bool Seconds(std::string_view text, std::chrono::milliseconds& out) {
@@ -136,6 +139,15 @@ bool ParseLoadOptions(int argc, const char* const* argv, TLoadOptions& o, std::s
     }
   }
   o.Connections += o.Connections % 2;
+  const bool cluster = o.Instances > 1;
+  if (!cluster && (o.RestartEachAfter > 0 || o.RedisRestartAfter > 0)) {
+    error = "--restart-each-after and --redis-restart-after need --instances 2 or more";
+    return false;
+  }
+  if (cluster && (o.Journal != "on" || !o.Reference.empty() || !o.Attack.empty())) {
+    error = "--instances goes without --journal off, --reference and --attack";
+    return false;
+  }
   return true;
 }
 
@@ -172,6 +184,18 @@ and the tool's own CPU.
                      start it again on its port and data; the players rejoin
                      with their seat tokens, and the report says whether any
                      move they had seen was lost or applied twice
+  --instances N      N servers sharing a Redis of their own, behind an
+                     HAProxy of their own (the shipped example's settings):
+                     the players connect to HAProxy, and the report gives
+                     each instance's CPU and memory and Redis's CPU and
+                     commands per second; --kill-after then kills the first
+                     instance for good, and the others take its rooms over
+  --restart-each-after S
+                     with --instances: S seconds in, stop each instance with
+                     SIGTERM and start it again, one after the other
+  --redis-restart-after S
+                     with --instances: S seconds in, stop Redis and start it
+                     again with what it kept
   --server PATH      the pegloft-server program
 )";
 }

@@ -28,6 +28,10 @@ struct TLoadOptions {
   // other, off first).
   std::string Journal = "on";
   int KillAfter = 0;  // seconds into the measurement to kill -9 and restart; 0: never
+  // Instances behind HAProxy sharing a Redis; 1: one server alone.
+  int Instances = 1;
+  int RestartEachAfter = 0;   // seconds in: SIGTERM and start each instance in turn
+  int RedisRestartAfter = 0;  // seconds in: stop Redis and start it again
 };
 
 // False with a message for the user when the arguments do not make sense,

@@ -23,10 +23,11 @@ TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats
   f.Notes.push_back(
       Printed("kill -9 and a start: listening again after %.0f ms; %d rejoins with the seat token",
               listeningMs, shared.Rejoined.load()));
-  f.Notes.push_back(
-      Printed("play resumed after the kill: first %.0f ms, p50 %.0f ms, max %.0f ms (%zu players)",
-              resume.empty() ? 0.0 : *std::min_element(resume.begin(), resume.end()),
-              Percentile(resume, 50), Percentile(resume, 100), resume.size()));
+  f.Notes.push_back(Printed(
+      "play resumed after the kill: first %.0f ms, p50 %.0f ms, p99 %.0f ms, max %.0f ms "
+      "(%zu players)",
+      resume.empty() ? 0.0 : *std::min_element(resume.begin(), resume.end()),
+      Percentile(resume, 50), Percentile(resume, 99), Percentile(resume, 100), resume.size()));
   f.Notes.push_back(Printed(
       "games in play at the kill %llu, finished since %llu; seen moves lost or changed %llu, "
       "own moves applied that were never sent %llu",

@@ -11,6 +11,7 @@
 
 #include "LoadAttack.h"
 #include "LoadClient.h"
+#include "LoadCluster.h"
 #include "LoadProcess.h"
 #include "LoadRestart.h"
 
@@ -138,13 +139,28 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
                             const std::filesystem::path& dir) {
   TInstanceReport r;
   r.Name = target.Name;
-  TInstance instance = StartInstance(target.Argv, o.ServerCpus, dir / (target.Name + ".log"));
-  if (instance.Pid < 0) {
+  // Several instances behind HAProxy, or the one program alone.
+  std::unique_ptr<TLoadCluster> cluster;
+  TInstance instance;
+  if (o.Instances > 1) {
+    cluster =
+        std::make_unique<TLoadCluster>(o.Instances, target.Argv, o.ServerCpus, dir, o.Connections);
+    if (!cluster->Error().empty()) {
+      r.Notes.push_back(cluster->Error());
+      return r;
+    }
+    instance.Port = cluster->Port();
+  } else {
+    instance = StartInstance(target.Argv, o.ServerCpus, dir / (target.Name + ".log"));
+  }
+  if (!cluster && instance.Pid < 0) {
     r.Notes.push_back("did not start: see " + instance.Log.string());
     return r;
   }
+  const auto rss = [&] { return cluster ? cluster->RssKb() : StatusKb(instance.Pid, "VmRSS"); };
+  const auto cpu = [&] { return cluster ? cluster->CpuSeconds() : CpuSeconds(instance.Pid); };
   std::this_thread::sleep_for(200ms);
-  r.BaseKb = StatusKb(instance.Pid, "VmRSS");
+  r.BaseKb = rss();
   std::fprintf(stderr, "%s: pid %d on port %u; %d connections from %d addresses; load %s\n",
                target.Name.c_str(), instance.Pid, instance.Port, o.Connections, o.Addresses,
                LoadAverage().c_str());
@@ -164,14 +180,15 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
                  shared.Connected.load(), o.Connections, shared.Playing.load(),
                  std::chrono::duration<double>(TClock::now() - began).count(),
                  shared.Failed.load());
-    r.HeldKb = StatusKb(instance.Pid, "VmRSS");
+    r.HeldKb = rss();
     r.Connections = shared.Connected;
     r.Rooms = shared.Playing;
 
     std::unique_ptr<TAttack> attack;
     if (!o.Attack.empty()) attack = MakeAttack(o.Attack, o.Attackers, instance);
     Collect(crowd.Stats(), false);
-    double cpuStart = CpuSeconds(instance.Pid);
+    if (cluster) cluster->Mark();
+    double cpuStart = cpu();
     double cpuKilled = 0, listeningMs = 0;  // the CPU of a process killed on the way
     const double toolStart = OwnCpuSeconds();
     const auto measureStart = TClock::now();
@@ -179,8 +196,17 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     uint64_t lastMoves = 0;
     for (int s = 1; s <= o.Seconds; ++s) {
       std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
-      // (The bare relay keeps nothing to start again from.)
-      if (s == o.KillAfter && target.CheckValues) {
+      if (cluster && (s == o.KillAfter || s == o.RestartEachAfter || s == o.RedisRestartAfter)) {
+        // The players' figures after it are those of a kill: games in play
+        // then, how long until each moves again, moves lost or doubled.
+        shared.KilledAtNs = TClock::now().time_since_epoch().count();
+        if (s == o.KillAfter) cluster->KillOne();
+        if (s == o.RestartEachAfter && !cluster->RestartEach(std::chrono::seconds(3)))
+          r.Notes.push_back("an instance did not start again");
+        if (s == o.RedisRestartAfter)
+          r.Notes.push_back(Printed("Redis away for %.0f ms", cluster->RestartRedis()));
+      } else if (s == o.KillAfter && target.CheckValues) {
+        // (The bare relay keeps nothing to start again from.)
         cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
         cpuStart = 0;
         if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
@@ -195,12 +221,14 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
                    s, static_cast<unsigned long long>(t.Moves),
                    static_cast<unsigned long long>(t.Moves - lastMoves),
                    Percentile(t.Interval, 50) / 1000, Percentile(t.Interval, 99) / 1000,
-                   StatusKb(instance.Pid, "VmRSS") / 1024, shared.Closed.load());
+                   rss() / 1024, shared.Closed.load());
       lastMoves = t.Moves;
     }
     shared.Measuring = false;
     r.Seconds = std::chrono::duration<double>(TClock::now() - measureStart).count();
-    r.CpuSeconds = cpuKilled + (instance.Pid > 0 ? CpuSeconds(instance.Pid) - cpuStart : 0);
+    r.CpuSeconds = cluster
+                       ? cpu() - cpuStart
+                       : cpuKilled + (instance.Pid > 0 ? CpuSeconds(instance.Pid) - cpuStart : 0);
     r.ToolCpuSeconds = OwnCpuSeconds() - toolStart;
     const TTotals end = Collect(crowd.Stats(), true);
     r.Moves = end.Moves;
@@ -216,7 +244,11 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
       const std::vector<std::string> notes = attack->Finish(instance);
       r.Notes.insert(r.Notes.end(), notes.begin(), notes.end());
     }
-    if (o.KillAfter > 0 && shared.KilledAtNs != 0) {
+    if (cluster) {
+      const std::vector<std::string> lines = cluster->Report(r.Seconds, r.Moves);
+      r.Notes.insert(r.Notes.end(), lines.begin(), lines.end());
+    }
+    if (shared.KilledAtNs != 0) {
       TRestartFigures f = RestartFigures(crowd.Stats(), shared, listeningMs);
       r.Lost = f.Lost + f.NotSent;
       r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
@@ -224,6 +256,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     r.Failed = shared.Failed;
     r.Closed = shared.Closed;
   }
+  if (cluster) return r;
   r.PeakKb = StatusKb(instance.Pid, "VmHWM");
   StopInstance(instance);
   return r;
