@@ -10,23 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "NullLink.h"
 #include "net/CribClient.h"
 
 namespace {
 
 using namespace pegloft;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// Open at once, and whatever is sent is forgotten.
-class TNullLink : public TNetLink {
- public:
-  void Open(const std::string&, int, const std::string&, bool) override { LinkState = lsOpen; }
-  void SendLine(const std::string&) override {}
-  void Close() override { LinkState = lsClosed; }
-};
+using fuzz::Check;
+using fuzz::TNullLink;
 
 void CheckInvariants(const TCribClient& c) {
   Check(c.Seat >= 0 && c.Seat <= 3);

@@ -21,8 +21,6 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool ValidUtf8(std::string_view s) { return PrintableUtf8(s).size() == s.size(); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,12 @@
 // Full paints of the campaign's story page, cabin and shop through the real
 // paint path (the renderer on TLclGfx over an off-screen QImage), with their
 // pictures already scaled, beside the table's paint measured in the same run;
-// and the cost of scaling one portrait to its first size, beside a card face.
+// the cost of scaling one portrait to its first size, beside a card face; and
+// in the real window, the first paint of each screen right after the click
+// that opens it, with the window given the idle time it has while the player
+// reads the screen before (its pictures scaled ahead) and as it was before
+// that (scaled in the paint), beside a translucent fill of the whole window
+// measured in the same run.
 // Without the embedded character art, stand-in pictures of the same sizes
 // are written to a private folder first. "--screenshots DIR" saves each
 // screen at 1100 x 760 and 600 x 900 before measuring.
@@ -17,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TableScene.h"
 #include "app/FrmMain.h"
@@ -24,6 +30,7 @@
 #include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
 #include "gfx/LclGfxResample.h"
+#include "gfx/NullGfx.h"
 
 namespace pegloft {
 namespace {
@@ -31,27 +38,12 @@ namespace {
 enum TScene { scStory, scCabin, scShop, scTable };
 
 // Draws nothing; remembers the size of the last picture asked for.
-class TPictureSizeGfx final : public TGfx {
+class TPictureSizeGfx final : public TNullGfx {
  public:
   QSize Size;
-  void FillRect(int, double, double, double, double) override {}
-  void FillRectAlpha(int, double, double, double, double, double) override {}
-  void FillRoundRect(int, double, double, double, double, double) override {}
-  void StrokeRoundRect(int, double, double, double, double, double, double) override {}
-  void FillCircle(int, double, double, double) override {}
-  void StrokeCircle(int, double, double, double, double) override {}
-  void DrawLine(int, double, double, double, double, double) override {}
-  void FillPolygon(const TPointFArray&, int) override {}
-  void DrawText(const std::string&, int, TTextAlign, bool, double, double, double) override {}
-  double TextWidth(const std::string& text, bool, double size) override {
-    return text.size() * size * 0.5;
-  }
-  void DrawCard(int, double, double, double, double) override {}
   void DrawPicture(int, double, double, double w, double h) override {
     Size = QSize(static_cast<int>(std::nearbyint(w)), static_cast<int>(std::nearbyint(h)));
   }
-  void SetClip(double, double, double, double) override {}
-  void ResetClip() override {}
 };
 
 // Where the pictures are read from: the embedded art, or stand-ins.
@@ -97,7 +89,7 @@ struct TSurface {
     Controller.Start();
     Controller.ConfigSound = false;
     if (scene == scTable) {
-      if (!bench::DriveToPlay(Controller, 2)) std::fprintf(stderr, "no play phase reached\n");
+      if (!scene::DriveToPlay(Controller, 2)) std::fprintf(stderr, "no play phase reached\n");
       return;
     }
     // The opening, whatever an earlier surface saved; its fourth page is the
@@ -114,7 +106,7 @@ struct TSurface {
 };
 
 void BM_Paint(benchmark::State& state, TScene scene) {
-  bench::PrivateConfig();
+  scene::PrivateConfig();
   TSurface s(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   s.Paint();  // scales the pictures and cards once, as the first paint on screen does
   const int scales = s.Gfx.PictureScaleCount();
@@ -202,6 +194,122 @@ BENCHMARK(BM_ScaleCardReference)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
+// Where a first paint is timed: the clicks that lead to the screen before
+// it, then the one that opens it.
+struct TWalk {
+  std::vector<TAction> Before;
+  TAction Open;
+};
+const TWalk kWalks[] = {
+    {{}, acMenuCampaign},                                       // the opening's first page
+    {{acMenuCampaign, acStoryNext, acStoryNext}, acStoryNext},  // its fourth, the shopkeeper
+    {{acMenuCampaign, acStoryNext, acStoryNext, acStoryNext, acStoryNext}, acStoryNext},  // cabin
+    {{acMenuCampaign, acStoryNext, acStoryNext, acStoryNext, acStoryNext, acStoryNext},
+     acCampStore},  // the shop
+    {{acMenuCampaign, acStoryNext, acStoryNext, acStoryNext, acStoryNext, acStoryNext},
+     acCampOpp0},  // the first wolf's page
+};
+const char* const kWalkNames[] = {"story", "story page 4", "cabin", "shop", "wolf"};
+
+// The window's first paint waits for it to be shown; then it is left to
+// idle until the pictures the next screens need are scaled.
+void Idle(TfrmMain& w) {
+  while (w.PaintCount() == 0) QApplication::processEvents();
+  while (w.PicturesToPrepare() > 0) QApplication::processEvents();
+}
+
+// The first paint of a screen after the click that opens it (the click
+// itself, which may save the settings, is not timed), in a fresh window each
+// time that had idle time on the screen before.
+void BM_FirstPaint(benchmark::State& state) {
+  const TWalk& walk = kWalks[state.range(0)];
+  if (!QFile::exists(QStringLiteral(":/CHAR_QUEEN"))) {
+    state.SkipWithError("the window draws only the embedded art, and there is none");
+    return;
+  }
+  int scaledInPaint = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene::PrivateConfig();
+    auto w = std::make_unique<TfrmMain>();
+    w->resize(1100, 760);
+    w->show();
+    TCribController& c = w->Controller();
+    c.ConfigSound = false;
+    c.Campaign.Started = false;  // the opening again, whatever the last window saved
+    c.Resize(w->PaintBox().width(), w->PaintBox().height());
+    for (TAction a : walk.Before) {
+      Idle(*w);
+      c.DoAction(a, -1, 0);
+      w->PaintBox().repaint();
+    }
+    Idle(*w);
+    c.DoAction(walk.Open, -1, 0);
+    const int scaled = w->PictureScaleCount();
+    state.ResumeTiming();
+    w->PaintBox().repaint();
+    state.PauseTiming();
+    scaledInPaint += w->PictureScaleCount() - scaled;
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(kWalkNames[state.range(0)]);
+  state.counters["scaled_in_paint"] =
+      benchmark::Counter(scaledInPaint, benchmark::Counter::kAvgIterations);
+}
+
+// The same first paints as they were before pictures were scaled ahead: the
+// window's paint on a backend that has not drawn the screen's picture yet,
+// so the paint scales it.
+void BM_FirstPaintUnprepared(benchmark::State& state) {
+  const TWalk& walk = kWalks[state.range(0)];
+  int scaledInPaint = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene::PrivateConfig();
+    TSurface s(scStory, 1100, 760);
+    s.Controller.Campaign.Started = false;
+    s.Controller.Mode = mdMenu;
+    for (TAction a : walk.Before) s.Controller.DoAction(a, -1, 0);
+    TLclGfx fresh(PictureRoot());
+    s.Controller.DoAction(walk.Open, -1, 0);
+    state.ResumeTiming();
+    PaintScreen(s.Bitmap, fresh, s.Controller);
+    state.PauseTiming();
+    scaledInPaint += fresh.PictureScaleCount();
+    state.ResumeTiming();
+  }
+  state.SetLabel(kWalkNames[state.range(0)]);
+  state.counters["scaled_in_paint"] =
+      benchmark::Counter(scaledInPaint, benchmark::Counter::kAvgIterations);
+}
+
+void Walks(benchmark::internal::Benchmark* b) {
+  b->DenseRange(0, static_cast<int>(std::size(kWalks)) - 1);
+  b->ArgName("screen");
+  b->Unit(benchmark::kMillisecond);
+  b->Iterations(15);
+  b->Repetitions(5);
+  b->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_FirstPaint)->Apply(Walks);
+BENCHMARK(BM_FirstPaintUnprepared)->Apply(Walks);
+
+// Reference: a translucent fill over the window's whole bitmap.
+void BM_FillReference(benchmark::State& state) {
+  QImage bitmap(1100, 760, QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::black);
+  QPainter painter(&bitmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  TLclGfx gfx;
+  gfx.SetCanvas(&painter);
+  for (auto _ : state) gfx.FillRectAlpha(ColBackground, 0, 0, 1100, 760, 0.5);
+}
+BENCHMARK(BM_FillReference)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void SaveScreenshots(const std::string& dir) {
   const struct {
     TScene Scene;
@@ -209,7 +317,7 @@ void SaveScreenshots(const std::string& dir) {
   } scenes[] = {{scStory, "story"}, {scCabin, "cabin"}, {scShop, "shop"}};
   for (const auto& k : scenes) {
     for (const auto& size : {std::pair{1100, 760}, std::pair{600, 900}}) {
-      bench::PrivateConfig();
+      scene::PrivateConfig();
       TSurface s(k.Scene, size.first, size.second);
       s.Paint();
       const std::string path =
@@ -225,7 +333,7 @@ void SaveScreenshots(const std::string& dir) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pegloft::bench::PrivateConfig();
+  pegloft::scene::PrivateConfig();
   QApplication::setApplicationName(QStringLiteral("pegloft"));
   QApplication app(argc, argv);
   pegloft::ChoosePictures();

@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -172,24 +171,13 @@ BENCHMARK(BM_LinkEcho)
 // is full, on 127.0.0.1), each timed on its own.
 void BM_OpenCloseDuringHangingConnect(benchmark::State& state) {
   const bool secure = state.range(0) != 0;
-  TWsTestPeer listener(nullptr, 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 8; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(listener.Port()));
-    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    fillers.push_back(fd);
-    pollfd p{fd, POLLOUT, 0};
-    if (poll(&p, 1, 200) == 0) break;
-  }
+  TFullBacklog backlog;
+  if (!backlog.Full) state.SkipWithError("the accept queue did not fill");
   TWsLink link;
   std::vector<double> opens, closes, polls;
   for (auto _ : state) {
     auto t = Clock::now();
-    link.Open("127.0.0.1", listener.Port(), "/ws", secure);
+    link.Open("127.0.0.1", backlog.Listener.Port(), "/ws", secure);
     opens.push_back(Micros(Clock::now() - t));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));  // into the connect
     t = Clock::now();
@@ -200,7 +188,6 @@ void BM_OpenCloseDuringHangingConnect(benchmark::State& state) {
     link.Close();
     closes.push_back(Micros(Clock::now() - t));
   }
-  for (const int fd : fillers) close(fd);
   Report(state, "open_", opens);
   Report(state, "poll_", polls);
   Report(state, "close_", closes);

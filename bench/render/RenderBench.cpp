@@ -1,7 +1,8 @@
 // Full paints of the table and of the main menu through the real paint path:
 // the renderer on TLclGfx over the window's off-screen QImage, Qt raster engine.
 // Paints at scale 2 (two device pixels per logical pixel, a high-DPI screen)
-// stand beside the same screens at scale 1.
+// stand beside the same screens at scale 1, and every size beside a
+// translucent fill of the whole bitmap measured in the same run.
 // "--screenshots DIR" first saves menu.png and table.png at 1100 x 760, a
 // portrait table, table-portrait.png, at 600 x 900, a fresh deal with two
 // cards chosen, table-deal.png (and table-deal-portrait.png at 600 x 900),
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "TableScene.h"
 #include "app/FrmMain.h"
 #include "core/CribController.h"
+#include "gfx/CribRender.h"
 #include "gfx/LclGfx.h"
 
 namespace pegloft {
@@ -36,7 +39,7 @@ struct TSurface {
     Controller.Resize(w, h);
     Controller.Start();
     Controller.ConfigSound = false;
-    if (scene == scTable && !bench::DriveToPlay(Controller, 2)) {
+    if (scene == scTable && !scene::DriveToPlay(Controller, 2)) {
       std::fprintf(stderr, "could not reach the play phase\n");
     }
     if (scene == scDeal) {
@@ -65,10 +68,26 @@ void BM_WindowRepaint(benchmark::State& state, TScene scene) {
   w.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   w.show();
   w.Controller().ConfigSound = false;
-  if (scene == scTable) bench::DriveToPlay(w.Controller(), 2);
+  if (scene == scTable) scene::DriveToPlay(w.Controller(), 2);
   QApplication::processEvents();
   w.PaintBox().repaint();
   for (auto _ : state) w.PaintBox().repaint();
+}
+
+// Reference: a translucent fill over the whole bitmap, drawn as the veil is.
+void BM_FillReference(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(2));
+  QImage bitmap(static_cast<int>(state.range(0)) * scale, static_cast<int>(state.range(1)) * scale,
+                QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::black);
+  QPainter painter(&bitmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  TLclGfx gfx;
+  gfx.SetCanvas(&painter, scale);
+  for (auto _ : state) {
+    gfx.FillRectAlpha(ColBackground, 0, 0, static_cast<double>(state.range(0)),
+                      static_cast<double>(state.range(1)), 0.5);
+  }
 }
 
 void Measured(benchmark::internal::Benchmark* b) {
@@ -98,6 +117,7 @@ BENCHMARK_CAPTURE(BM_Paint, menu, scMenu)->Apply(ScaledSizes);
 BENCHMARK_CAPTURE(BM_Paint, table, scTable)->Apply(ScaledSizes);
 BENCHMARK_CAPTURE(BM_WindowRepaint, menu, scMenu)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_WindowRepaint, table, scTable)->Apply(Sizes);
+BENCHMARK(BM_FillReference)->Apply(ScaledSizes);
 
 void SaveScreenshots(const std::string& dir) {
   struct TShot {
@@ -125,7 +145,7 @@ void SaveScreenshots(const std::string& dir) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pegloft::bench::PrivateConfig();
+  pegloft::scene::PrivateConfig();
   QApplication::setApplicationName(QStringLiteral("pegloft"));
   QApplication app(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {

@@ -88,7 +88,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pegloft::bench::PrivateConfig();
+  pegloft::scene::PrivateConfig();
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return Child(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   std::vector<double> total, inMain;

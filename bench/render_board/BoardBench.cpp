@@ -5,8 +5,11 @@
 // on TLclGfx over a QImage with Qt's raster engine, anti-aliased): without
 // any kept layer, as before; as the window's frame timer paints it, only
 // what changed; and in full with the layers kept. At 1920 x 1080, at scale
-// 1 and at scale 2 (a high-DPI screen: four times the pixels). A table of
-// the medians, uncached beside cached, ends the run.
+// 1 and at scale 2 (a high-DPI screen: four times the pixels). Machines and
+// their load differ several-fold, so each measurement also times a
+// translucent full-screen fill at the same size, right after its frames. A
+// table of the medians, uncached beside cached and each beside that fill,
+// ends the run.
 //   --screenshot PATH  saves the table at 1100 x 760 first
 //   --celebration PATH saves a frame of the celebration at 1100 x 760
 //   --skunk PATH       saves the end of a double-skunked game, 4.2 s on
@@ -70,10 +73,11 @@ enum TSceneKind {
   skGlide,        // a peg gliding, the show panel open
   skExplain,      // the learning mode telling the count, a peg gliding
   skSkunk,        // the end of a double-skunked game: skunks, spray, bouncing text
-  skCelebration,  // the perfect-29 celebration over the table
+  skCelebration,  // the perfect-29 celebration over the table, its whole first 4 s
+  skOpening,      // its first 0.7 s alone: the "29" and the title growing, new sizes each frame
   skSceneCount
 };
-const char* const kSceneNames[] = {"table", "glide", "explain", "skunk", "celebration"};
+const char* const kSceneNames[] = {"table", "glide", "explain", "skunk", "celebration", "opening"};
 
 // How a frame is painted: as before, everything drawn afresh with no layer
 // kept (the reference); as the window's frame timer does it, repainting
@@ -127,7 +131,7 @@ struct TSurface {
       Controller.OverStarted = true;
       Controller.OverMs = 4200;
     }
-    if (kind == skCelebration) Controller.PerfectMs = 3100;
+    if (kind == skCelebration || kind == skOpening) Controller.PerfectMs = 3100;
     Controller.BuildRegions();
   }
   // The scene's clocks at the next frame.
@@ -148,6 +152,9 @@ struct TSurface {
         break;
       case skCelebration:
         Controller.PerfectMs = std::fmod(ms, 4000);
+        break;
+      case skOpening:
+        Controller.PerfectMs = std::fmod(ms, 700);
         break;
       case skSceneCount:
         break;
@@ -190,6 +197,26 @@ struct TSurface {
   }
 };
 
+// The reference: the median time of a translucent fill over a whole
+// bitmap of that device size, drawn the way the veil is drawn.
+double FillMs(QSize device, double scale) {
+  QImage bitmap(device, QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::black);
+  QPainter canvas(&bitmap);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  TLclGfx gfx;
+  gfx.SetCanvas(&canvas, scale);
+  std::vector<double> ms;
+  for (int i = 0; i < 21; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    gfx.FillRectAlpha(ColBackground, 0, 0, device.width() / scale, device.height() / scale, 0.5);
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+  return ms[ms.size() / 2];
+}
+
 void BM_Frame(benchmark::State& state) {
   const auto kind = static_cast<TSceneKind>(state.range(0));
   const auto mode = static_cast<TPaintMode>(state.range(4));
@@ -207,6 +234,7 @@ void BM_Frame(benchmark::State& state) {
   }
   state.SetLabel(std::string(kSceneNames[kind]) + " " + kModeNames[mode]);
   state.counters["layers_drawn"] = s.Screen.Gfx().LayerRenders();
+  state.counters["fill_ms"] = FillMs(s.Bitmap.size(), s.Scale);
 }
 
 void Scenes(benchmark::internal::Benchmark* b) {
@@ -223,8 +251,8 @@ void Scenes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Frame)->Apply(Scenes);
 
-// The medians again at the end, a row per scene and scale with the uncached
-// paint beside the cached ones, and their ratio.
+// The medians again at the end, a row per scene and scale: the uncached
+// paint, the cached ones, and each as a multiple of the fill timed with it.
 class TTableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -236,22 +264,34 @@ class TTableReporter : public benchmark::ConsoleReporter {
       if (std::sscanf(name.c_str(), "BM_Frame/scene:%d/w:%*d/h:%*d/scale:%d/mode:%d", &scene,
                       &scale, &mode) != 3)
         continue;
-      medians_[{scene, scale}][mode] = r.GetAdjustedRealTime();
+      TCell& cell = medians_[{scene, scale}][mode];
+      cell.Ms = r.GetAdjustedRealTime();
+      const auto fill = r.counters.find("fill_ms");
+      if (fill != r.counters.end()) cell.Fill = fill->second;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nMedian wall ms per frame at 1920 x 1080 (cached / uncached in brackets):\n");
-    std::printf("%-12s %5s %9s %9s %13s\n", "scene", "scale", "uncached", "frame", "full cached");
-    for (const auto& [key, ms] : medians_) {
-      const double ref = ms[pmUncached];
-      std::printf("%-12s %5d %9.2f %9.2f (%.2f) %6.2f (%.2f)\n", kSceneNames[key.first], key.second,
-                  ref, ms[pmFrame], ms[pmFrame] / ref, ms[pmFullCached], ms[pmFullCached] / ref);
+    std::printf(
+        "\nMedian wall ms per frame at 1920 x 1080; in brackets, as a multiple of a translucent\n"
+        "full-screen fill timed right after the same frames (its median in ms last):\n");
+    std::printf("%-12s %5s %15s %15s %15s %6s\n", "scene", "scale", "uncached", "frame",
+                "full cached", "fill");
+    for (const auto& [key, cells] : medians_) {
+      std::printf("%-12s %5d", kSceneNames[key.first], key.second);
+      for (int mode : {pmUncached, pmFrame, pmFullCached}) {
+        const TCell& c = cells[mode];
+        std::printf(" %7.2f (%5.1f)", c.Ms, c.Fill > 0 ? c.Ms / c.Fill : 0.0);
+      }
+      std::printf(" %6.2f\n", cells[pmFrame].Fill);
     }
   }
 
  private:
-  std::map<std::pair<int, int>, std::array<double, pmModeCount>> medians_;
+  struct TCell {
+    double Ms = 0, Fill = 0;
+  };
+  std::map<std::pair<int, int>, std::array<TCell, pmModeCount>> medians_;
 };
 
 // Forwards every call to the real backend and adds up the time each kind of

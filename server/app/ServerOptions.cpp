@@ -45,6 +45,8 @@ constexpr TNumberOption NumberOptions[] = {
     {"--computer-delay", &TServerOptions::ComputerDelayMs, 0, 60000},
     {"--max-connections", &TServerOptions::MaxConnections, 1, 1000000},
     {"--max-per-address", &TServerOptions::MaxPerAddress, 1, 1000000},
+    {"--max-rooms", &TServerOptions::MaxRooms, 1, 1000000},
+    {"--rooms-per-address", &TServerOptions::RoomsPerAddress, 1, 100000},
     {"--idle-timeout", &TServerOptions::IdleSeconds, 1, 86400},
     {"--message-rate", &TServerOptions::MessageRate, 1, 100000},
     {"--threads", &TServerOptions::Threads, 1, 64},
@@ -204,6 +206,8 @@ page at /pegloft/play/scores (and /pegloft/play/scores.json) and /healthz.
   --computer-delay MS    pause before a computer seat moves (default 650)
   --max-connections N    connections in all (default 4096)
   --max-per-address N    connections from one address (default 64)
+  --max-rooms N          rooms in all (default 4096)
+  --rooms-per-address N  rooms one address may open a minute (default 20)
   --idle-timeout S       close a connection silent for S seconds (default 90)
   --message-rate N       messages a connection may send per second, in bursts
                          of five seconds' worth (default 20)

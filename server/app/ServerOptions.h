@@ -15,6 +15,8 @@ struct TServerOptions {
   int ComputerDelayMs = 650;
   int MaxConnections = 4096;
   int MaxPerAddress = 64;
+  int MaxRooms = 4096;
+  int RoomsPerAddress = 20;  // rooms one address may open a minute, in a burst of as many
   int IdleSeconds = 90;
   int MessageRate = 20;  // messages per second per connection, in bursts of 5 s
   int Threads = 0;       // 0: one per core, at most 4

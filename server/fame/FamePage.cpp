@@ -1,6 +1,7 @@
 #include "server/fame/FamePage.h"
 
 #include "rules/CribCard.h"
+#include "server/protocol/ServerText.h"
 
 namespace pegloft::server {
 
@@ -40,6 +41,10 @@ li { background: #f4efe1; color: #222; border-radius: 0.5em; padding: 0.7em 0.9e
 <p class="intro">Every hand here is a perfect 29, proved by replaying the whole game it came from.
 A game marked "dealt here" was shuffled and dealt by this server.</p>
 )";
+
+// Names filed before the cleaning took out bidi overrides and invisible
+// characters are cleaned again on the way out.
+std::string ShownName(const TFameEntry& e) { return CleanName(e.Name); }
 
 }  // namespace
 
@@ -109,7 +114,7 @@ std::string FamePageHtml(const std::vector<TFameEntry>& entries) {
   if (entries.empty()) page += "<p>No perfect hand has been entered yet.</p>\n";
   page += "<ol>\n";
   for (const TFameEntry& e : entries) {
-    page += "<li><div class=\"who\">" + std::to_string(e.Rank) + ". " + HtmlEscape(e.Name) +
+    page += "<li><div class=\"who\">" + std::to_string(e.Rank) + ". " + HtmlEscape(ShownName(e)) +
             "</div>\n<div class=\"cards\">";
     for (int i = 0; i < 5; ++i) {
       if (i == 4) page += ", starter";
@@ -131,7 +136,7 @@ std::string FameJson(const std::vector<TFameEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TFameEntry& e = entries[i];
     out += i ? "," : "";
-    out += "{\"rank\":" + std::to_string(e.Rank) + ",\"name\":\"" + JsonEscape(e.Name) +
+    out += "{\"rank\":" + std::to_string(e.Rank) + ",\"name\":\"" + JsonEscape(ShownName(e)) +
            "\",\"date\":\"" + JsonEscape(e.Day) + "\",\"hand\":\"" + HandText(e) + "\",\"cards\":[";
     for (int c = 0; c < 4; ++c) out += (c ? ",\"" : "\"") + CardText(e.Cards[c]) + "\"";
     out += "],\"starter\":\"" + CardText(e.Cards[4]) +

@@ -32,7 +32,7 @@ class TServer {
   // before Start, which reads back the rooms it keeps.
   void UseJournal(std::unique_ptr<TJournal> journal);
   // Knobs for tests; set before Listen.
-  void SetRoomGrace(std::chrono::milliseconds grace);
+  void SetRoomGrace(std::chrono::milliseconds grace, std::chrono::milliseconds unstartedGrace);
   void SetPeerLimits(const TPeerLimits& limits);
 
   // Binds and listens (and loads the certificate); false with a one-line

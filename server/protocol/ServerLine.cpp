@@ -3,27 +3,26 @@
 #include <array>
 #include <charconv>
 
+#include "server/protocol/Words.h"
+
 namespace pegloft::server {
 
 namespace {
 
 constexpr int MaxWords = 12;
 
-// Words are runs of characters other than the space, as the client splits.
+// The first words of a line: no command takes more.
 struct TWords {
   std::array<std::string_view, MaxWords> W;
   int Count = 0;
 };
 
-TWords SplitWords(std::string_view line) {
+TWords FirstWords(std::string_view line) {
   TWords out;
-  std::size_t i = 0;
-  while (i < line.size() && out.Count < MaxWords) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) out.W[out.Count++] = line.substr(start, i - start);
-  }
+  ForEachWord(line, [&](std::string_view w) {
+    out.W[out.Count++] = w;
+    return out.Count < MaxWords;
+  });
   return out;
 }
 
@@ -148,7 +147,7 @@ TCommand ParseCommand(std::string_view line) {
       return c;
     }
   }
-  const TWords w = SplitWords(line);
+  const TWords w = FirstWords(line);
   if (w.Count == 0) return TCommand{};
   return ParseWords(line, w);
 }

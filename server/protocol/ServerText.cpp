@@ -38,7 +38,36 @@ std::size_t DecodeOne(std::string_view text, uint32_t& cp) {
   return len;
 }
 
-bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+// Characters that are never shown as themselves: controls, and the
+// invisible ones that change how the text around them reads, with which
+// one name could pose as another.
+struct TRange {
+  uint32_t First;
+  uint32_t Last;
+};
+
+constexpr TRange Hidden[] = {
+    {0x0000, 0x001F},    // C0 controls
+    {0x007F, 0x009F},    // DEL and C1 controls
+    {0x00AD, 0x00AD},    // soft hyphen
+    {0x061C, 0x061C},    // Arabic letter mark
+    {0x115F, 0x1160},    // Hangul fillers
+    {0x180E, 0x180E},    // Mongolian vowel separator
+    {0x200B, 0x200F},    // zero-width space, non-joiner, joiner; LTR and RTL marks
+    {0x2028, 0x202E},    // line and paragraph separators; bidi embeddings and overrides
+    {0x2060, 0x2064},    // word joiner and invisible operators
+    {0x2066, 0x206F},    // bidi isolates and the old shaping controls
+    {0x3164, 0x3164},    // Hangul filler
+    {0xFEFF, 0xFEFF},    // zero-width no-break space
+    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+    {0xE0000, 0xE007F},  // tags
+};
+
+bool IsHidden(uint32_t cp) {
+  for (const TRange& r : Hidden)
+    if (cp >= r.First && cp <= r.Last) return true;
+  return false;
+}
 
 // Drops blanks (space, no-break space) from both ends of valid UTF-8.
 std::string_view TrimBlanks(std::string_view text) {
@@ -73,6 +102,20 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, end);
 }
 
+bool ValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
+    uint32_t cp = 0;
+    const std::size_t len = DecodeOne(text, cp);
+    if (len == 0) return false;
+    text.remove_prefix(len);
+  }
+  return true;
+}
+
 std::string PrintableUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -83,7 +126,7 @@ std::string PrintableUtf8(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    if (!IsControl(cp)) out.append(text.substr(0, len));
+    if (!IsHidden(cp)) out.append(text.substr(0, len));
     text.remove_prefix(len);
   }
   return out;

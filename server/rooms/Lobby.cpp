@@ -7,8 +7,9 @@
 
 namespace pegloft::server {
 
-TLobby::TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace)
-    : host_(host), maxRooms_(maxRooms), grace_(grace) {}
+TLobby::TLobby(TRoomHost& host, std::size_t maxRooms, std::chrono::milliseconds grace,
+               std::chrono::milliseconds unstartedGrace)
+    : host_(host), maxRooms_(maxRooms), grace_(grace), unstartedGrace_(unstartedGrace) {}
 
 std::shared_ptr<TRoom> TLobby::Create(const TRoomConfig& config) {
   std::lock_guard lock(mutex_);
@@ -48,6 +49,17 @@ std::shared_ptr<TRoom> TLobby::FindQuick() const {
 }
 
 std::vector<TRoomSummary> TLobby::PublicRooms(std::size_t max) const {
+  std::lock_guard lock(listMutex_);
+  const auto now = TClock::now();
+  if (max != listMax_ || listBuilt_ == TClock::time_point{} || now - listBuilt_ >= ListReuse) {
+    list_ = BuildList(max);
+    listMax_ = max;
+    listBuilt_ = now;
+  }
+  return list_;
+}
+
+std::vector<TRoomSummary> TLobby::BuildList(std::size_t max) const {
   std::vector<TRoomSummary> list;
   for (const auto& room : Snapshot()) {
     TRoomSummary s = room->Summary();
@@ -61,10 +73,16 @@ std::vector<TRoomSummary> TLobby::PublicRooms(std::size_t max) const {
 }
 
 void TLobby::Release(const std::shared_ptr<TRoom>& room) {
-  if (!room || !room->CloseIfAbandoned(TClock::now(), grace_)) return;
-  std::lock_guard lock(mutex_);
-  const auto it = rooms_.find(room->Code());
-  if (it != rooms_.end() && it->second == room) rooms_.erase(it);
+  if (!room || !room->CloseIfAbandoned(TClock::now(), grace_, unstartedGrace_)) return;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = rooms_.find(room->Code());
+    if (it != rooms_.end() && it->second == room) rooms_.erase(it);
+  }
+  // A room that stopped with people still in it (its journal refused an
+  // entry) lets go of them: they and the room would otherwise hold each
+  // other after the lobby has forgotten it.
+  room->DropEveryone();
 }
 
 void TLobby::Sweep() {

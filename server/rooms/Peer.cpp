@@ -13,8 +13,16 @@ namespace pegloft::server {
 namespace {
 
 constexpr std::size_t MaxListedRooms = 50;
-// A connection that keeps flooding after its warning is closed.
-constexpr int MaxDroppedInARow = 200;
+// A connection may overrun its rate by this many lines at once; the
+// strikes come back at a tenth of the message rate, so one that keeps
+// overrunning it is cut.
+constexpr double MaxStrikes = 200;
+// Answers to dropped lines: a few at once, then one a second.
+constexpr double AnswersPerSecond = 1;
+constexpr double AnswerBurst = 3;
+// Chunks of a whole record as the client cuts it, and one more to tell a
+// record that is too long; two records may come at once, one a minute after.
+constexpr double RecordChunks = MaxRecordLength / 1200 + 2;
 
 const char* StatusWord(TRoomStatus status) {
   static constexpr const char* Words[] = {"lobby", "playing", "over"};
@@ -36,42 +44,36 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-TTokenBucket::TTokenBucket(double perSecond, double burst)
-    : perSecond_(perSecond), burst_(burst), tokens_(burst), last_(TClock::now()) {}
-
-bool TTokenBucket::Take(TClock::time_point now) {
-  const double seconds = std::chrono::duration<double>(now - last_).count();
-  last_ = now;
-  tokens_ = std::min(burst_, tokens_ + std::max(0.0, seconds) * perSecond_);
-  if (tokens_ < 1) return false;
-  tokens_ -= 1;
-  return true;
-}
-
-TPeer::TPeer(TLobby& lobby, TFameDesk& fame, TRoomHost& host, const TPeerLimits& limits)
+TPeer::TPeer(TLobby& lobby, TFameDesk& fame, TRoomHost& host, const TPeerLimits& limits,
+             TAddressQuota& quota, std::string address)
     : lobby_(lobby),
       fame_(fame),
       host_(host),
+      quota_(quota),
+      address_(std::move(address)),
       messages_(limits.MessagesPerSecond, limits.MessageBurst),
-      chat_(limits.ChatPerSecond, limits.ChatBurst) {}
+      chunks_(RecordChunks / 60, 2 * RecordChunks),
+      chat_(limits.ChatPerSecond, limits.ChatBurst),
+      strikes_(limits.MessagesPerSecond / 10, MaxStrikes),
+      answers_(AnswersPerSecond, AnswerBurst) {}
 
 void TPeer::Send(const TMemberPtr& self, std::string text) {
   self->Send(MakeLine(std::move(text)));
 }
 
 TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
-  if (!messages_.Take(TClock::now())) {
-    if (dropped_++ == 0) Send(self, "err You are sending too much too fast: slow down.");
-    // A dropped move is refused, so that the player may send it again.
-    if (line.starts_with("mv ")) Send(self, "rej");
-    return dropped_ > MaxDroppedInARow ? TPeerNext::Close : TPeerNext::Continue;
-  }
-  dropped_ = 0;
+  const auto now = TClock::now();
   const TCommand c = ParseCommand(line);
+  if (!(c.Kind == ckProofChunk ? chunks_ : messages_).Take(now)) return Dropped(c, self, now);
+  warned_ = false;
   TPeerNext next = TPeerNext::Continue;
   switch (c.Kind) {
     case ckNone:
+      break;
     case ckPing:
+      // The answer lets a client tell a quiet room from a server that has
+      // stopped answering.
+      Send(self, "pong");
       break;
     case ckHello:
       Hello(c, self, next);
@@ -84,6 +86,27 @@ TPeerNext TPeer::HandleLine(std::string_view line, const TMemberPtr& self) {
       }
   }
   return next;
+}
+
+TPeerNext TPeer::Dropped(const TCommand& c, const TMemberPtr& self, TClock::time_point now) {
+  if (c.Kind == ckProofChunk) proofLost_ = true;
+  if (c.Kind == ckPerfect) {
+    proof_.clear();
+    proofTooLong_ = proofLost_ = false;
+  }
+  if (!strikes_.Take(now)) return TPeerNext::Cut;
+  // A Hall of Fame entry is always answered, so that the player is not
+  // left waiting; the strikes bound how often.
+  if (c.Kind == ckPerfect) {
+    Send(self, "perfect err it came faster than the server takes messages: try again later");
+  }
+  // A dropped move is refused, so that the player may send it again.
+  const bool move = c.Kind == ckMove || c.Kind == ckBadMove;
+  if ((warned_ && !move) || !answers_.Take(now)) return TPeerNext::Continue;
+  if (!warned_) Send(self, "err You are sending too much too fast: slow down.");
+  warned_ = true;
+  if (move) Send(self, "rej");
+  return TPeerNext::Continue;
 }
 
 void TPeer::Hello(const TCommand& c, const TMemberPtr& self, TPeerNext& next) {
@@ -102,9 +125,9 @@ void TPeer::InRoom(const TCommand& c, const TMemberPtr& self) {
   switch (c.Kind) {
     case ckCreate: {
       LeaveRoom(self);
-      const auto room = lobby_.Create(TRoomConfig{});
-      if (!room) return Send(self, "err The server has no room for another game: try later.");
-      return Enter(room, self, "", false);
+      const auto room = CreateRoom(TRoomConfig{}, self);
+      if (room) Enter(room, self, "", false);
+      return;
     }
     case ckQuick:
       return Quick(self);
@@ -198,9 +221,19 @@ void TPeer::Quick(const TMemberPtr& self) {
   }
   TRoomConfig config;
   config.Public = true;
-  const auto room = lobby_.Create(config);
-  if (!room) return Send(self, "err The server has no room for another game: try later.");
-  Enter(room, self, "", false);
+  const auto room = CreateRoom(config, self);
+  if (room) Enter(room, self, "", false);
+}
+
+// A new room, or null once the reason was sent.
+std::shared_ptr<TRoom> TPeer::CreateRoom(const TRoomConfig& config, const TMemberPtr& self) {
+  if (!quota_.Take(address_, TClock::now())) {
+    Send(self, "err You are opening rooms too fast: wait a minute.");
+    return nullptr;
+  }
+  auto room = lobby_.Create(config);
+  if (!room) Send(self, "err The server has no room for another game: try later.");
+  return room;
 }
 
 void TPeer::ListRooms(const TMemberPtr& self) {
@@ -223,10 +256,12 @@ void TPeer::JoinOrWatch(std::string_view code, std::string_view token, bool watc
 }
 
 void TPeer::Perfect(std::string_view name, const TMemberPtr& self) {
+  const bool lost = proofLost_;
   const TFameAnswer answer =
-      fame_.Submit(proof_, proofTooLong_, CleanName(name), std::time(nullptr));
+      lost ? TFameAnswer{false, 0, "part of the record came faster than the server takes it"}
+           : fame_.Submit(proof_, proofTooLong_, CleanName(name), std::time(nullptr));
   proof_.clear();
-  proofTooLong_ = false;
+  proofTooLong_ = proofLost_ = false;
   if (!answer.Ok) {
     Send(self, "perfect err " + answer.Reason);
     return;

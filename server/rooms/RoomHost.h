@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rules/CribProof.h"
 #include "server/journal/Journal.h"
@@ -14,18 +15,18 @@
 namespace pegloft::server {
 
 using TClock = std::chrono::steady_clock;
-using TLine = std::shared_ptr<const std::string>;
+// A line as rooms keep and send it; each member copies it into its own
+// outgoing frames, so no count of owners is kept per line.
+using TLine = std::string;
 
-inline TLine MakeLine(std::string text) {
-  return std::make_shared<const std::string>(std::move(text));
-}
+inline TLine MakeLine(std::string text) { return text; }
 
 // One connection as rooms see it. Send queues a line and returns at once;
 // it may be called from any thread and never calls back into a room.
 class TMember {
  public:
   virtual ~TMember() = default;
-  virtual void Send(TLine line) = 0;
+  virtual void Send(std::string_view line) = 0;
   // A number for log lines; never the seat token.
   virtual uint64_t Id() const = 0;
 };

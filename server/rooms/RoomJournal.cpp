@@ -86,7 +86,7 @@ void TRoom::Compact() {
   Write(savedRoom_);
   if (status_ != rsLobby) {
     Write(StartText(game_.Seed, config_));
-    for (const TLine& line : history_) Write(*line);
+    for (const TLine& line : history_) Write(line);
   }
   journal_->Trim(code_, first);
   roomsSinceCompact_ = 0;

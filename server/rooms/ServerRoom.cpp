@@ -272,11 +272,12 @@ void TRoom::TakeSeat(const TMemberPtr& member, int seat) {
   if (current < 0 && SpectatorOf(member) < 0) return;
   if (RefuseIfClosed(member)) return;
   if (status_ == rsPlaying) return SendError(member, "Seats change only between games.");
+  // Players count seats from 1, as the game's screens show them.
   if (seat < 0 || seat >= config_.Players) {
-    return SendError(member, "This game has no seat " + Num(seat) + ".");
+    return SendError(member, "This game has no seat " + Num(seat + 1) + ".");
   }
   if (seat == current) return;
-  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat) + " is taken.");
+  if (IsPerson(seat)) return SendError(member, "Seat " + Num(seat + 1) + " is taken.");
   if (current >= 0) {
     seats_[seat] = std::move(seats_[current]);
     seats_[current] = TSeat{};
@@ -300,7 +301,7 @@ void TRoom::Configure(const TMemberPtr& member, const TRoomConfig& config) {
   if (const char* problem = SettingsProblem(config)) return SendError(member, problem);
   for (int s = config.Players; s < 4; ++s) {
     if (IsPerson(s)) {
-      return SendError(member, "Seat " + Num(s) + " is taken: that player must move first.");
+      return SendError(member, "Seat " + Num(s + 1) + " is taken: that player must move first.");
     }
   }
   config_ = config;
@@ -350,13 +351,16 @@ TRoomSummary TRoom::Summary() const {
   return s;
 }
 
-bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace) {
+bool TRoom::CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace,
+                             std::chrono::milliseconds unstartedGrace) {
   std::lock_guard lock(mutex_);
   if (closed_) return true;
   if (!spectators_.empty()) return false;
+  // A room whose game never started holds nothing worth a long wait.
+  const auto wait = status_ == rsLobby ? unstartedGrace : grace;
   for (const TSeat& seat : seats_) {
     if (seat.Kind != sePerson) continue;
-    if (seat.Member || now - seat.AwaySince < grace) return false;
+    if (seat.Member || now - seat.AwaySince < wait) return false;
   }
   closed_ = true;
   if (timer_) timer_->Cancel();
@@ -425,7 +429,7 @@ bool TRoom::ApplyAndRelay(int seat, const TCribMove& move) {
   if (!game_.ApplyMove(seat, move)) return false;
   history_.push_back(MakeLine(MoveRecordLine(TMoveRecord{seq_, seat, move, game_.StateHash()})));
   ++seq_;
-  Write(*history_.back());
+  Write(history_.back());
   Broadcast(history_.back());
   if (game_.IsOver()) {
     status_ = rsOver;

@@ -79,8 +79,10 @@ class TRoom : public std::enable_shared_from_this<TRoom> {
 
   TRoomSummary Summary() const;
   // Closes the room when nobody is connected and nobody is away for less
-  // than grace; a closed room refuses everybody. True when now closed.
-  bool CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace);
+  // than grace (unstartedGrace before the first game); a closed room
+  // refuses everybody. True when now closed.
+  bool CloseIfAbandoned(TClock::time_point now, std::chrono::milliseconds grace,
+                        std::chrono::milliseconds unstartedGrace);
 
   // The timer's wake-up: a computer's move, a timeout or the show moved on.
   void Wake();

@@ -100,8 +100,10 @@ void TfrmMain::FormCreate() {
   frameTimer_ = new QTimer(this);
   frameTimer_->setInterval(FrameInterval);
   connect(frameTimer_, &QTimer::timeout, this, [this] { FrameTick(); });
+  // The network needs polling only when a line arrives (the link wakes the
+  // window) or a clock of the controller falls due: no fixed beat.
   networkTimer_ = new QTimer(this);
-  networkTimer_->setInterval(NetworkInterval);
+  networkTimer_->setSingleShot(true);
   connect(networkTimer_, &QTimer::timeout, this, [this] { NetworkPoll(); });
   LoadIcon();
   controller_ = std::make_unique<TCribController>();
@@ -139,7 +141,11 @@ void TfrmMain::InstallCallbacks() {
   TCribController& c = *controller_;
   c.OnChange = [this] { ControllerChanged(); };
   // With a link factory the menu offers online play.
-  c.OnMakeLink = []() -> std::unique_ptr<TNetLink> { return std::make_unique<TWsLink>(); };
+  c.OnMakeLink = [this]() -> std::unique_ptr<TNetLink> {
+    auto link = std::make_unique<TWsLink>();
+    link->Wakeup = [this] { WakeNetwork(); };
+    return link;
+  };
   c.OnAskText = [this](int tag, const std::string& prompt, const std::string& defaultText) {
     AskText(tag, prompt, defaultText);
   };
@@ -169,6 +175,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 const QImage& TfrmMain::Bitmap() const { return screen_->Image(); }
+int TfrmMain::PictureScaleCount() const { return screen_->Gfx().PictureScaleCount(); }
 
 // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
 // window at a scale of 2), so nothing is stretched on the way to the screen.
@@ -204,6 +211,7 @@ void TfrmMain::RepaintAll() {
 
 bool TfrmMain::FrameTimerActive() const { return frameTimer_->isActive(); }
 bool TfrmMain::NetworkTimerActive() const { return networkTimer_->isActive(); }
+int TfrmMain::NetworkTimerInterval() const { return networkTimer_->interval(); }
 
 void TfrmMain::FrameTick() {
   const std::int64_t now = NowMs();
@@ -215,18 +223,71 @@ void TfrmMain::FrameTick() {
 }
 
 void TfrmMain::NetworkPoll() {
-  controller_->PollNetwork(NetworkInterval);
-  if (!controller_->IsOnline()) networkTimer_->stop();
+  if (!controller_) return;
+  const std::int64_t now = NowMs();
+  // Time passes for the controller's clocks in whole milliseconds; a poll
+  // right after the last one may bring lines and no time.
+  const std::int64_t elapsed = std::clamp<std::int64_t>(now - lastPoll_, 0, 3600 * 1000);
+  lastPoll_ = now;
+  ++polls_;
+  controller_->PollNetwork(static_cast<int>(elapsed));
+  networkTimer_->stop();
+  ScheduleNetwork();
+}
+
+void TfrmMain::ScheduleNetwork() {
+  if (!controller_ || !controller_->IsOnline()) {
+    networkTimer_->stop();
+    return;
+  }
+  const int wait = controller_->NetworkWaitMs();
+  if (!networkTimer_->isActive()) {
+    // The clocks count from here: time spent offline is no waiting online.
+    lastPoll_ = NowMs();
+    networkTimer_->start(wait);
+  } else if (networkTimer_->remainingTime() > wait) {
+    networkTimer_->start(wait);
+  }
+}
+
+void TfrmMain::WakeNetwork() {
+  // Any thread: only a queued call crosses to the window's, and it is
+  // dropped if the window is gone by then.
+  QMetaObject::invokeMethod(
+      this, [this] { NetworkPoll(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::ControllerChanged() {
   if (access_) access_->Update();
-  if (controller_->IsOnline() && !networkTimer_->isActive()) networkTimer_->start();
+  QueuePictures();
+  ScheduleNetwork();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
     lastFrame_ = NowMs();
     frameTimer_->start();
   }
   Refresh();
+}
+
+void TfrmMain::QueuePictures() {
+  const double scale = pbTable_->devicePixelRatio();
+  pictures_.clear();
+  for (const TPictureSize& p : UpcomingPictureSizes(*controller_)) {
+    if (!screen_->Gfx().PictureReady(p.Picture, p.W, p.H, scale)) pictures_.push_back(p);
+  }
+  if (pictures_.empty() || picturePending_) return;
+  picturePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
+}
+
+void TfrmMain::PrepareNextPicture() {
+  picturePending_ = false;
+  if (pictures_.empty() || !screen_) return;
+  const TPictureSize p = pictures_.front();
+  pictures_.erase(pictures_.begin());
+  screen_->Gfx().PreparePicture(p.Picture, p.W, p.H, pbTable_->devicePixelRatio());
+  if (pictures_.empty()) return;
+  picturePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
 }
 
 void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& defaultText) {

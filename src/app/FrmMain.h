@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "gfx/CribRender.h"
 
 class QTimer;
 
@@ -37,7 +40,6 @@ class TfrmMain final : public QWidget {
   static constexpr int ClientWidth = 1100;
   static constexpr int ClientHeight = 760;
   static constexpr int FrameInterval = 16;
-  static constexpr int NetworkInterval = 50;
 
   explicit TfrmMain(QWidget* parent = nullptr);
   ~TfrmMain() override;
@@ -55,11 +57,19 @@ class TfrmMain final : public QWidget {
   void RepaintAll();
   bool FrameTimerActive() const;
   bool NetworkTimerActive() const;
+  // The wait the network timer was last given, in milliseconds.
+  int NetworkTimerInterval() const;
+  // Network polls so far, by the timer or woken by the link.
+  std::int64_t NetworkPollCount() const { return polls_; }
   // Paints and frame ticks so far: lets tests see that an idle window does nothing.
   std::int64_t PaintCount() const { return paints_; }
   std::int64_t TickCount() const { return ticks_; }
   // What screen readers are shown; null once the window is being destroyed.
   TAccessView* Access() const { return access_.get(); }
+  // Campaign pictures still to be scaled ahead of the screens that show them,
+  // and pictures scaled so far, ahead or while painting.
+  size_t PicturesToPrepare() const { return pictures_.size(); }
+  int PictureScaleCount() const;
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
 
@@ -79,7 +89,17 @@ class TfrmMain final : public QWidget {
   void Refresh();
   void FrameTick();
   void NetworkPoll();
+  // Runs the network timer while online, never later than the controller's
+  // next clock needs it.
+  void ScheduleNetwork();
+  // From a link's worker thread: news is waiting for a poll.
+  void WakeNetwork();
   void ControllerChanged();
+  // Notes which pictures the campaign may show next and are not yet at their
+  // size, and scales them one per turn of the event loop: a portrait takes
+  // longer than a frame to scale, and no paint should wait for one.
+  void QueuePictures();
+  void PrepareNextPicture();
   void AskText(int tag, const std::string& prompt, const std::string& defaultText);
   void ShowPendingQuestion();
 
@@ -90,10 +110,14 @@ class TfrmMain final : public QWidget {
   std::unique_ptr<TCribController> controller_;
   std::unique_ptr<TAccessView> access_;
   std::int64_t lastFrame_ = 0;
+  std::int64_t lastPoll_ = 0;
+  std::int64_t polls_ = 0;
   int pendingTag_ = 0;
   std::string pendingPrompt_;
   std::string pendingDefault_;
   bool questionQueued_ = false;
+  std::vector<TPictureSize> pictures_;
+  bool picturePending_ = false;
   std::int64_t paints_ = 0;
   std::int64_t ticks_ = 0;
   QRegion lastRepaint_;

@@ -145,11 +145,11 @@ std::vector<std::pair<std::string, TRectF>> ScreenTexts(const TCribController& c
       texts.push_back({TableText(c), l.PlayRect});
       texts.push_back({HandText(c), l.HandRect});
       texts.push_back({ResultText(c), l.PlayRect});
-      texts.push_back({c.Notice, whole});
+      texts.push_back({c.Notice.empty() ? c.PresenceText() : c.Notice, l.NoticeRect});
       break;
     case mdOnline:
       texts.push_back({OnlineHeading(c), whole});
-      texts.push_back({c.ClientError(), whole});
+      texts.push_back({c.OnlineMessage(), c.MessageRect});
       break;
     case mdCampaign:
       texts.push_back({CampaignText(c), CampaignLayout(l, c.CampScreen).CampPanelRect});
@@ -202,8 +202,12 @@ std::string RegionName(const TCribController& c, const TRegion& r) {
   for (const TGoodButton& b : GoodButtons)
     if (b.Action == r.Action) return r.Caption + ": " + GoodName(b.Good);
   if (r.Caption == LockedCaption) return "Locked";
-  // The one label among the regions: the points about to be claimed.
-  if (r.Action == acNone && r.Kind == rkChoice) return "Points to claim: " + r.Caption;
+  // The label of the points about to be claimed is a bare number; the
+  // other labels say what they are.
+  if (r.Action == acNone && r.Kind == rkChoice && !r.Caption.empty() &&
+      std::all_of(r.Caption.begin(), r.Caption.end(),
+                  [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return "Points to claim: " + r.Caption;
   // Screens added later may draw a sign instead of a caption.
   return r.Caption.empty() ? "Button" : r.Caption;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/CribGfx.h"
+#include "core/CribGeometry.h"
 
 namespace pegloft {
 

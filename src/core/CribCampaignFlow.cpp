@@ -1,5 +1,7 @@
 // The campaign flow: the story queue and where it leads, the hub, the shop,
 // and a match against a wolf from its set-up to its booking and its pages.
+#include <algorithm>
+
 #include "core/CribController.h"
 
 namespace pegloft {
@@ -27,6 +29,43 @@ void TCribController::QueuePage(TPicture picture, const std::string& title,
 TStoryPage TCribController::CurrentPage() const {
   if (PageIndex < 0 || PageIndex >= PageCount) return {pcCabin, "", ""};
   return StoryPages[PageIndex];
+}
+
+std::vector<TPicturePlace> TCribController::UpcomingPictures() const {
+  std::vector<TPicturePlace> places;
+  const auto add = [&](TCampScreen screen, TPicture picture) {
+    const TPicturePlace place{screen, picture};
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  };
+  const auto addWolves = [&] {
+    for (int i = 0; i < OpponentCount; ++i)
+      if (IsUnlocked(Campaign, i)) add(csStory, GetOpponent(i).Picture);
+  };
+  const auto addShop = [&] {
+    for (TPicture p : {pcQueen, pcQueenFangs, pcQueenCup}) add(csStore, p);
+  };
+  if (Mode == mdMenu && !Campaign.Started) {
+    for (int i = 0; i < IntroPageCount(); ++i) add(csStory, IntroPage(i).Picture);
+  } else if (Mode == mdCampaign && CampScreen == csStory) {
+    for (int i = std::max(PageIndex, 0); i < PageCount; ++i) add(csStory, StoryPages[i].Picture);
+    if (AfterStory == asMatch) return places;
+  } else if (Mode == mdCampaign && CampScreen == csStore) {
+    addShop();
+  } else if (CampMatch) {
+    add(csStory, GetOpponent(CampOpp).Picture);
+    for (TPicture p : {pcQueenCup, pcQueen}) add(csStory, p);
+    const auto beaten = std::count(Campaign.Beaten.begin(), Campaign.Beaten.end(), true);
+    if (!Campaign.Beaten[CampOpp] && beaten == OpponentCount - 1)  // a win ends the story
+      for (int i = 0; i < EndPageCount(); ++i) add(csStory, EndPage(i).Picture);
+  } else if (Mode != mdCampaign && Mode != mdMenu) {
+    return places;
+  }
+  add(csHub, pcCabin);
+  if (Mode == mdCampaign && CampScreen == csHub) {
+    addShop();
+    addWolves();
+  }
+  return places;
 }
 
 void TCribController::OpenCampaign() {
@@ -141,10 +180,13 @@ void TCribController::AfterMatchStory() {
     }
   }
   CampMatch = false;
+  GameInProgress = false;
   ShowStory(asHub);
 }
 
 void TCribController::BackToHub() {
+  // A campaign match left is over: nothing may resume it elsewhere.
+  if (CampMatch) GameInProgress = false;
   CampMatch = false;
   Mode = mdCampaign;
   CampScreen = csHub;

@@ -38,6 +38,17 @@ bool SameName(const std::string& x, const std::string& y) {
   return true;
 }
 
+// A name as the server sends it back: its inner spaces become no-break
+// spaces (two bytes each) before it is cut to 20 bytes, so a long name with
+// spaces comes back shorter than it was typed. In plain spaces again.
+std::string AsServerSendsIt(const std::string& name) {
+  std::string spaced;
+  for (const char c : name) spaced += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+  std::string cut = Utf8Cut(spaced, MaxNameBytes);
+  while (cut.ends_with("\xC2\xA0")) cut.resize(cut.size() - 2);
+  return PlainSpaces(cut);
+}
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -79,9 +90,14 @@ void TCribController::ChatNotice(const std::string& text) {
   Changed();
 }
 
+bool TCribController::IsOwnName(const std::string& name) const {
+  const std::string own = SanitizeName(PlayerName);
+  return SameName(name, own) || SameName(name, AsServerSendsIt(own));
+}
+
 void TCribController::ReceiveChat(int seat, const std::string& name, const std::string& text) {
-  const bool own =
-      seat >= 0 ? IsLocalSeat(seat) : PlainSpaces(name) == PlainSpaces(SanitizeName(PlayerName));
+  const bool own = seat >= 0 ? IsLocalSeat(seat)
+                             : PlainSpaces(name) == AsServerSendsIt(SanitizeName(PlayerName));
   if (own || (!ChatMuted && !IsBlocked(name))) AddChatLine(seat, name, text);
 }
 
@@ -109,7 +125,7 @@ bool TCribController::ChatCommand(const std::string& text) {
   if (command != "block" && command != "unblock") return false;
   if (arg.empty()) {
     ChatNotice("Type /" + command + " and the name.");
-  } else if (command == "block" && SameName(arg, SanitizeName(PlayerName))) {
+  } else if (command == "block" && IsOwnName(arg)) {
     ChatNotice("You cannot block yourself.");
   } else {
     SetBlocked(arg, command == "block");
@@ -141,7 +157,7 @@ void TCribController::SetBlocked(const std::string& name, bool block) {
 
 void TCribController::RememberName(const std::string& name) {
   if (name.empty() || CandidateCount >= MaxCandidates) return;
-  if (SameName(name, SanitizeName(PlayerName))) return;
+  if (IsOwnName(name)) return;
   for (int i = 0; i < CandidateCount; ++i) {
     if (SameName(Candidates[i], name)) return;
   }

@@ -21,14 +21,6 @@ namespace {
 constexpr const char* CheatPhrase = "marblesandpigeon";
 constexpr int CheatCoins = 900;
 constexpr size_t MaxCheatBuffer = 16;
-constexpr size_t MaxNameBytes = 20;
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -55,7 +47,14 @@ void TCribController::Start() {
   SeedRng.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
                                      std::chrono::system_clock::now().time_since_epoch().count()));
   LoadSettings();
+  LoadOnlineState();
   Mode = mdMenu;
+  // A seat an earlier run left open is offered at once: after a crash the
+  // player wants it back more than anything the menu has.
+  if (HasRejoinOffer()) {
+    Mode = mdOnline;
+    OnlineScreen = osRejoin;
+  }
   SetSeed(AiRng, NewSeed());
   BuildRegions();
   Changed();
@@ -115,9 +114,11 @@ void TCribController::AnswerText(int tag, const std::string& text) {
       SaveSettings();
       break;
     case 3:
+      JoinByCode(text);
+      break;
     case 5: {
       const std::string code = UpperAscii(TrimBlanks(text));
-      if (!code.empty()) OnlineCommand((tag == 3 ? "join " : "watch ") + code);
+      if (!code.empty()) OnlineCommand("watch " + code);
       break;
     }
     case 6:
@@ -164,7 +165,7 @@ void TCribController::Changed() {
 }
 
 void TCribController::EmitSound(TSoundKind kind) {
-  if (ConfigSound && OnSound) OnSound(kind);
+  if (ConfigSound && OnSound && !Replaying) OnSound(kind);
 }
 
 void TCribController::AskText(int tag, const std::string& prompt, const std::string& defaultText) {
@@ -182,6 +183,7 @@ void TCribController::RestoreSkill() {
 }
 
 void TCribController::BackToMenu() {
+  if (CampMatch) GameInProgress = false;  // a campaign match is not resumed
   CampMatch = false;
   RestoreSkill();
   Mode = mdMenu;
@@ -226,9 +228,23 @@ void TCribController::DoAction(TAction action, int index, double x) {
       break;
     case acGoOnline:
       Mode = mdOnline;
-      OnlineScreen = osConnect;
+      OnlineScreen = HasRejoinOffer() ? osRejoin : osConnect;
+      break;
+    case acRejoin:
+      if (HasRejoinOffer()) RejoinRoom(RejoinCode, RejoinToken);
+      break;
+    case acForgetRejoin:
+      ForgetRejoin();
+      break;
+    case acSendPerfect:
+      SendPerfectEntry();
       break;
     case acBackToMenu:
+      // From the room screen of a game still on, back is the game's table.
+      if (OnlineGame && Mode == mdOnline) {
+        Mode = Game->IsOver() ? mdOver : mdPlaying;
+        break;
+      }
       if (OnlineGame) LeaveOnlineGame();
       if (ResumeLocal) {
         ResumeLocalMatch();

@@ -10,10 +10,11 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ai/CribAI.h"
 #include "campaign/CribCampaign.h"
-#include "gfx/CribGfx.h"
+#include "core/CribGeometry.h"
 #include "rules/Crib.h"
 #include "sound/CribSound.h"
 
@@ -26,7 +27,8 @@ struct TNetMove;
 enum TMode { mdMenu, mdPlaying, mdOver, mdOnline, mdCampaign };
 enum TCampScreen { csStory, csHub, csStore };
 enum TAfterStory { asHub, asMatch };
-enum TOnlineScreen { osConnect, osLobby };
+// osRejoin offers back the seat an earlier run of the game left open.
+enum TOnlineScreen { osConnect, osLobby, osRejoin };
 
 // Every clickable thing maps to one of these; the numbers are stable.
 enum TAction : int {
@@ -132,9 +134,12 @@ enum TAction : int {
   acCampMenu = 99,
   acPerfectDone = 100,
   acMenuSkillExpert = 101,
-  acCfgSkillExpert = 102
+  acCfgSkillExpert = 102,
+  acRejoin = 103,
+  acForgetRejoin = 104,
+  acSendPerfect = 105
 };
-constexpr int ActionCount = 103;
+constexpr int ActionCount = 106;
 
 enum TRegionKind { rkButton = 0, rkToggle = 1, rkChoice = 2, rkCard = 3 };
 
@@ -173,6 +178,8 @@ struct TCribLayout {
   TRectF CornerRect;
   TRectF LogRect;
   TRectF PanelRect;
+  // Above the board, clear of the top corner's button: the table's notice.
+  TRectF NoticeRect;
   bool Portrait = false;
   double CardW = 0;
   double CardH = 0;
@@ -190,6 +197,13 @@ struct TCampLayout {
   double StoreRowHeight = 0;
 };
 TCampLayout CampaignLayout(const TCribLayout& layout, TCampScreen screen);
+
+// A picture as one of the campaign screens shows it.
+struct TPicturePlace {
+  TCampScreen Screen = csStory;
+  TPicture Picture = pcCabin;
+  bool operator==(const TPicturePlace&) const = default;
+};
 
 // A chat line. Seat -1 is a spectator, -2 a notice of the program itself.
 struct TChatLine {
@@ -227,8 +241,22 @@ constexpr double SkunkSoundGap = 600;
 constexpr double OverSceneTime = 7500;
 constexpr double PerfectMinTime = 1200;
 constexpr double PerfectMaxTime = 11000;
+// The online screens' message: its text size and line step (three lines).
+constexpr double MessageTextSize = 14;
+constexpr double MessageLineStep = 17;
+// How long a server's complaint (a refused seat, chatting too fast) shows.
+constexpr double ComplaintTime = 6000;
+// The longest the window waits between two network polls while online,
+// when no line wakes it sooner: the clocks shown count in seconds.
+constexpr int IdlePollMs = 1000;
 
 extern const char* const DefaultServer;  // host:8766
+inline constexpr const char* CatchingUp = "Catching up with the server...";
+
+// The seats round a card table in the order play goes: South, West, North,
+// East (a table of three leaves North out, one of two sits South and
+// North). "Computer" for a seat the table does not have.
+std::string CompassName(int players, int seat);
 
 // The Hall of Fame's page: under the game's web site when the build names
 // one, else on the server an entry went to ("https://" for a secure link).
@@ -336,6 +364,21 @@ class TCribController {
   int LastRejectCount = 0;
   int ResyncCount = 0;
   std::string SavedToken;
+  std::string SavedRoom;  // the room of SavedToken
+  // The seat online.ini names from an earlier run, offered back until it is
+  // taken, forgotten, refused or replaced by a new seat.
+  std::string RejoinCode;
+  std::string RejoinToken;
+  // The notice stays until the player leaves: the game cannot go on.
+  bool NoticeFinal = false;
+  // The server's last complaint and how long it still shows.
+  std::string Complaint;
+  double ComplaintMs = 0;
+  int SeenComplaint = 0;
+  // How long each seat's person has been away, as the lobby lines tell.
+  std::array<double, 4> AwayMs{};
+  // Where the online screens write their message: a band no region covers.
+  TRectF MessageRect;
   std::array<TChatLine, MaxChatLines> ChatLines;
   int ChatLineCount = 0;
   int UnreadChat = 0;
@@ -354,6 +397,9 @@ class TCribController {
   // Narration lines written since construction; it never goes back, so a
   // reader of the log can tell which lines are new even after it scrolls.
   long long LogSerial = 0;
+  // A rejoin's history is being told again: no sounds, no celebration, and
+  // its lines are not news.
+  bool Replaying = false;
 
   // --- What the window calls ---
   void Resize(int w, int h);
@@ -365,6 +411,9 @@ class TCribController {
   bool IsAnimating() const;
   void PollNetwork(int ms);
   bool IsOnline() const;
+  // How long the window may wait before the next PollNetwork when no line
+  // arrives first: a rejoin's countdown or a notice's end, at most IdlePollMs.
+  int NetworkWaitMs() const;
 
   // --- Core ---
   void DoAction(TAction action, int index, double x);
@@ -449,6 +498,11 @@ class TCribController {
   void BuildCampaignRegions();
   // The story page shown: the queued one, or a bare cabin page outside the queue.
   TStoryPage CurrentPage() const;
+  // The pictures the campaign shows now or may show after the player's next
+  // steps, each once: the pages to come and where the story leads, the
+  // cabin's wolves and the shop, the pages after a campaign match, or from
+  // the menu the way in. The window scales them before they are needed.
+  std::vector<TPicturePlace> UpcomingPictures() const;
 
   // --- Narration ---
   void AddLog(const std::string& line);
@@ -479,7 +533,15 @@ class TCribController {
   void OnPerfectHand(int seat, bool isCrib, const THand4& cards);
   void ClosePerfect();
   void SubmitPerfect(const std::string& text);
+  // Sends the named entry the controller holds, on the room's own
+  // connection when there is one (also once a pending rejoin is back), else
+  // on a connection of its own.
+  void SendPerfectEntry();
+  // An entry held back because it could not be sent: the menu offers it.
+  bool HasUnsentPerfect() const;
   void HandlePerfectAnswer();
+  // The client gave an entry back (its connection is gone): told, and kept.
+  void TakeBackPerfect();
   // The Hall of Fame's public page: the build's web address when it has one,
   // else the scores page of the server the entry went to.
   std::string HallOfFamePage() const;
@@ -498,27 +560,61 @@ class TCribController {
   // CribOnlineLayout.cpp). Queries answer "nothing" until a client exists.
   bool EnsureClient();
   void OnlineCommand(const std::string& firstLine);
+  // The answer to "Join by code...": the code (any case) and, when given
+  // or kept in online.ini for that room, the seat's token.
+  void JoinByCode(const std::string& text);
   void OnClientChange();
   void ProcessNetwork();
   void StartOnlineGame(int seed);
   bool ApplyNetMove(const TNetMove& move, bool quiet);
   bool ApplyNextLiveMove();
   void CatchUp();
+  void SettleReplay();
   void Resync();
   void SendOnlineMove(const TCribMove& move);
   void SaveOnlineState();
   void DeleteOnlineState();
+  // Reads online.ini at start: the seat an earlier run left open.
+  void LoadOnlineState();
+  bool HasRejoinOffer() const;
+  // Takes back a seat by its token (the offer's, or one typed in).
+  void RejoinRoom(const std::string& code, const std::string& token);
+  void ForgetRejoin();
+  // The server refused a seat back: online.ini goes, and the player is told.
+  void RejoinRefused(const std::string& code);
   void LeaveOnlineGame();
+  // Every rejoin failed (a server down longer than the retries): the seat
+  // is still the player's, so leaving keeps online.ini and offers it back.
+  bool SeatKeptOffline() const;
   // The room actions that go to the client; false for any other action.
   bool DoOnlineAction(TAction action);
   void ListRooms();
   bool CanChat() const;
   bool IsBusy() const;
   std::string ClientError() const;
+  // The line the online screens show: the offer, an error, a game that
+  // cannot go on, or a server gone quiet.
+  std::string OnlineMessage() const;
+  // What the table says when there is no notice: a server gone quiet, or
+  // seated people whose connection is gone, with how long (withClock).
+  std::string PresenceText(bool withClock = true) const;
+  // The game cannot go on (lost, out of step, replaced): the table says so
+  // and offers Leave.
+  void EndGameNotice(const std::string& text);
+  // From ProcessNetwork: complaints for a moment, the end of a game for good.
+  void UpdateNotices();
+  // The clocks of the notices: a complaint's end, the away clocks, the
+  // server's silence.
+  void TickNotices(int ms);
+  void EndComplaint();
+  // A computer's name at the online table, the same in every window.
+  std::string OnlineComputerName(int seat) const;
   std::string SeatCaption(int seat) const;
   std::string BlockHint() const;
   std::string InviteText() const;
   bool IsBlocked(const std::string& name) const;
+  // The player's own name, as typed or as the server cut it.
+  bool IsOwnName(const std::string& name) const;
   void SetBlocked(const std::string& name, bool block);
   void GatherCandidates();
   void RememberName(const std::string& name);
@@ -536,12 +632,29 @@ class TCribController {
   void BuildMenuRegions();
   void BuildOnlineRegions();
   void BuildConnectRegions();
+  void BuildRejoinRegions();
+  struct TColumnButton {
+    TAction Action;
+    std::string Caption;
+    bool Enabled;
+  };
+  // The online screens' column of buttons from its top; the y below it.
+  double AddButtonColumn(const std::vector<TColumnButton>& buttons);
+  // Puts MessageRect in the first band below the headings that no region covers.
+  void PlaceMessage();
+  // A fresh connection to ServerText, opened by `open` with its parts; a
+  // text that names no server is told on the connect screen instead.
+  using TOpenWith =
+      std::function<void(const std::string& host, int port, const std::string& path, bool secure)>;
+  void OpenConnection(const TOpenWith& open);
+  void AddResultButtons(double f);
   void BuildRoomRegions();
   void BuildRoomSettings(double& y);
   void SendRoomConfig(int players, bool teams, int flags, int skill, int timer, bool isPublic);
   void BuildTableRegions();
   void BuildShowRegions(int seat, double f);
   void BuildChatRegions();
+  void BuildChatButton();
   void AddBarButton(TAction action, double share, const std::string& caption);
   void AddHandCards(int seat, bool play);
   void QueuePage(TPicture picture, const std::string& title, const std::string& text);

@@ -49,6 +49,12 @@ TRectF Scaled(const TRectShares& s, double w, double h) {
   return RectF(s.X * w, s.Y * h, s.W * w, s.H * h);
 }
 
+// The table's "Menu" or "Leave" button.
+TRectF TopCornerRect(double w, double h, bool portrait) {
+  return portrait ? RectF(w * 0.03, h * 0.012, w * 0.22, h * 0.045)
+                  : RectF(w * 0.01, h * 0.01, w * 0.1, h * 0.05);
+}
+
 struct TMenuItem {
   TAction Action;
   const char* Caption;
@@ -76,6 +82,10 @@ void TCribController::ComputeLayout() {
   l.DeckRect.Y += t.DeckDY;
   l.DeckRect.H += t.DeckDH;
   l.CardGap = t.CardGap;
+  const TRectF corner = TopCornerRect(w, h, l.Portrait);
+  const double left = corner.X + corner.W + 12;
+  l.NoticeRect = RectF(left, 0.004 * h, std::max(0.0, w - 2 * left),
+                       std::max(0.0, l.BoardRect.Y - 2 - 0.004 * h));
   l.CardH = 0.92 * l.HandRect.H;
   // Six cards and six gaps must fit across the hand.
   if (6 * l.CardGap + 6 * CardAspect * l.CardH > l.HandRect.W)
@@ -187,6 +197,10 @@ void TCribController::BuildMenuRegions() {
   }
   const TMenuItem campaign = {acMenuCampaign, "Campaign", rkButton};
   row(1, 0.2, &campaign, none, all);
+  if (OnMakeLink && HasUnsentPerfect()) {
+    const TMenuItem send = {acSendPerfect, "Send your 29 to the Hall of Fame", rkButton};
+    row(1, 0.3, &send, none, all);
+  }
 }
 
 void TCribController::AddBarButton(TAction action, double share, const std::string& caption) {
@@ -212,7 +226,10 @@ void TCribController::BuildTableRegions() {
   const TCribGame& g = *Game;
   const int s = LocalSeat();
   const double f = Layout.Portrait ? 0.6 : 0.32;
-  if (g.Phase == phDiscard && s >= 0 && !g.Discarded[s]) {
+  if (OnlineGame && NoticeFinal) {
+    // The game cannot go on: its moves are no use, the way out is.
+    AddBarButton(acLeaveGame, f, "Leave the table");
+  } else if (g.Phase == phDiscard && s >= 0 && !g.Discarded[s]) {
     AddHandCards(s, false);
     if (Sel1 >= 0 && (g.DiscardCount() == 1 || Sel2 >= 0))
       AddBarButton(acDiscardConfirm, f, "Put in " + DealerPossessive() + " crib");
@@ -224,10 +241,8 @@ void TCribController::BuildTableRegions() {
     BuildShowRegions(s, f);
   }
 
-  const TRectF menuRect = Layout.Portrait
-                              ? RectF(PaintW * 0.03, PaintH * 0.012, PaintW * 0.22, PaintH * 0.045)
-                              : RectF(PaintW * 0.01, PaintH * 0.01, PaintW * 0.1, PaintH * 0.05);
-  AddRegion(acLeaveGame, -1, menuRect, OnlineGame ? "Leave" : "Menu", rkButton, false, true);
+  AddRegion(acLeaveGame, -1, TopCornerRect(PaintW, PaintH, Layout.Portrait),
+            OnlineGame ? "Leave" : "Menu", rkButton, false, true);
 
   if (CampMatch) {
     if (g.IsOver()) {
@@ -239,10 +254,13 @@ void TCribController::BuildTableRegions() {
                 rkButton, false, deciding);
     }
   }
-  if (CanChat()) {
-    AddRegion(acChatOpen, -1, Layout.CornerRect, "Chat", rkButton, ChatOpen, true);
-    if (ChatOpen) BuildChatRegions();
-  }
+  if (OnlineGame && Mode == mdOver && !NoticeFinal) AddResultButtons(f);
+  if (CanChat()) BuildChatButton();
+}
+
+void TCribController::BuildChatButton() {
+  AddRegion(acChatOpen, -1, Layout.CornerRect, "Chat", rkButton, ChatOpen, true);
+  if (ChatOpen) BuildChatRegions();
 }
 
 void TCribController::BuildShowRegions(int seat, double f) {

@@ -13,7 +13,8 @@ void TCribController::AddLog(const std::string& line) {
     LogCount = MaxLogLines - 1;
   }
   Log[LogCount++] = line;
-  ++LogSerial;
+  // A rejoin's history comes back to the log, but it is no news to read out.
+  if (!Replaying) ++LogSerial;
 }
 
 bool TCribController::IsLocalSeat(int seat) const {
@@ -21,29 +22,33 @@ bool TCribController::IsLocalSeat(int seat) const {
   return seat == 0;
 }
 
-namespace {
-
-// The computer seats of a local game of three or four sit round the table
-// like a card table's compass seats, in the order play goes (you are South).
 std::string CompassName(int players, int seat) {
-  static constexpr const char* kThree[] = {"West", "East"};
-  static constexpr const char* kFour[] = {"West", "North", "East"};
-  if (players == 3 && seat >= 1 && seat <= 2) return kThree[seat - 1];
-  if (players == 4 && seat >= 1 && seat <= 3) return kFour[seat - 1];
-  return "Computer";
+  static constexpr const char* kTwo[] = {"South", "North"};
+  static constexpr const char* kThree[] = {"South", "West", "East"};
+  static constexpr const char* kFour[] = {"South", "West", "North", "East"};
+  if (seat < 0 || seat >= players) return "Computer";
+  switch (players) {
+    case 2:
+      return kTwo[seat];
+    case 3:
+      return kThree[seat];
+    case 4:
+      return kFour[seat];
+    default:
+      return "Computer";
+  }
 }
-
-}  // namespace
 
 std::string TCribController::SeatName(int seat) const {
   if (IsLocalSeat(seat)) return "You";
   if (!OnlineGame) {
     if (CampMatch) return ShortName(GetOpponent(CampOpp));
-    return CompassName(Game->Players, seat);
+    // A local game of two has one computer, which needs no seat's name.
+    return Game->Players == 2 ? "Computer" : CompassName(Game->Players, seat);
   }
   const char kind = Client ? Client->LobbySeatKind(seat) : 'x';
   const std::string name = kind == '+' || kind == '~' ? Client->LobbySeatName(seat) : "";
-  return name.empty() ? "Computer" : name;
+  return name.empty() ? OnlineComputerName(seat) : name;
 }
 
 std::string TCribController::Possessive(int seat) const {

@@ -1,24 +1,21 @@
 // The online flow: the client and its connection commands, the mirrored game
 // on NetGame (every move, ours included, comes back from the server in
 // sequence and is checked against the server's state value), recovery by
-// rejoining the room, the rejoin file and leaving. Without a link factory no
-// client exists and every online command does nothing.
+// rejoining the room, and leaving. Without a link factory no client exists
+// and every online command does nothing.
 #include <algorithm>
+#include <cmath>
 
 #include "core/CribController.h"
 #include "net/CribClient.h"
-#include "storage/TextIni.h"
 
 namespace pegloft {
 
 namespace {
 
-constexpr const char* OnlineFile = "online.ini";
 constexpr int MaxResyncs = 5;
-const char* const CatchingUp = "Catching up with the server...";
 const char* const OutOfStep =
     "The game got out of step with the server. Please leave and join again.";
-const char* const ConnectionLost = "The connection to the server was lost. Leave and join again.";
 
 }  // namespace
 
@@ -32,22 +29,29 @@ bool TCribController::EnsureClient() {
   return true;
 }
 
-void TCribController::OnlineCommand(const std::string& firstLine) {
+void TCribController::OpenConnection(const TOpenWith& open) {
   if (!EnsureClient()) return;
   SaveSettings();
   ResyncCount = 0;
+  NoticeFinal = false;
   PerfectConnection = false;  // a room command makes the connection the player's
   std::string host, path;
   int port = 0;
   bool secure = false;
-  if (!ParseServerAddress(ServerText, host, port, path, secure)) {
+  if (ParseServerAddress(ServerText, host, port, path, secure)) {
+    open(host, port, path, secure);
+  } else {
     Client->ErrorMessage =
         "Type the server as host:port (the server's address, then a colon and its port).";
-  } else {
-    Client->Connect(host, port, path, secure, SanitizeName(PlayerName), firstLine);
   }
   BuildRegions();
   Changed();
+}
+
+void TCribController::OnlineCommand(const std::string& firstLine) {
+  OpenConnection([&](const std::string& host, int port, const std::string& path, bool secure) {
+    Client->Connect(host, port, path, secure, SanitizeName(PlayerName), firstLine);
+  });
 }
 
 void TCribController::OnClientChange() {
@@ -68,6 +72,9 @@ void TCribController::OnClientChange() {
 
 void TCribController::PollNetwork(int ms) {
   if (!Client) return;
+  // The time passed before whatever this poll brings: a line that comes
+  // now has been neither silent nor shown for it.
+  TickNotices(ms);
   Client->PollLink();
   Client->TickRejoin(ms);
 }
@@ -77,14 +84,33 @@ bool TCribController::IsOnline() const {
          (Client->ClientPhase != cpOffline || Client->RejoinArmed || Client->PerfectBusy());
 }
 
+int TCribController::NetworkWaitMs() const {
+  double wait = IdlePollMs;
+  if (Client && Client->ClientPhase == cpOffline && Client->RejoinArmed && Client->RetryDelay > 0)
+    wait = std::min<double>(wait, Client->RetryDelay);
+  if (ComplaintMs > 0) wait = std::min(wait, ComplaintMs);
+  return std::max(1, static_cast<int>(std::ceil(wait)));
+}
+
 void TCribController::ProcessNetwork() {
   if (!Client) return;
   TCribClient& c = *Client;
   int seed = 0;
-  if (c.TakeStart(seed)) StartOnlineGame(seed);
+  if (c.TakeStart(seed)) {
+    // A seat the game does not have would make a table without the player.
+    if (!c.Watching && c.Seat >= c.RoomPlayers)
+      Resync();
+    else
+      StartOnlineGame(seed);
+  }
   // A "start" the engine cannot play is a fault like a move it refuses.
   if (c.TakeStartFault()) Resync();
-  if (c.ClientPhase == cpInRoom && !c.SeatToken.empty() && c.SeatToken != SavedToken)
+  std::string refused;
+  if (c.TakeRejoinRefused(refused)) RejoinRefused(refused);
+  // A new seat is written down; a seat taken back from an earlier run is
+  // offered no more.
+  if (c.ClientPhase == cpInRoom && !c.SeatToken.empty() &&
+      (c.SeatToken != SavedToken || !RejoinCode.empty()))
     SaveOnlineState();
   if (c.RejectCount != LastRejectCount) {
     LastRejectCount = c.RejectCount;
@@ -108,12 +134,8 @@ void TCribController::ProcessNetwork() {
   }
   CatchUp();
   HandlePerfectAnswer();
-  if (OnlineGame && (Mode == mdPlaying || Mode == mdOver)) {
-    if (!c.ErrorMessage.empty())
-      Notice = c.ErrorMessage;
-    else if (c.ClientPhase == cpOffline && !c.RejoinArmed)
-      Notice = ConnectionLost;
-  }
+  TakeBackPerfect();
+  UpdateNotices();
   BuildRegions();
 }
 
@@ -136,8 +158,9 @@ void TCribController::StartOnlineGame(int seed) {
   Mode = mdPlaying;
   Sel1 = -1;
   Sel2 = -1;
-  // While catching up, the notice stays until "live" confirms the mirror.
-  if (Notice != CatchingUp) Notice.clear();
+  // While catching up, the notice stays until "live" confirms the mirror;
+  // a game that cannot go on says so until the player leaves.
+  if (Notice != CatchingUp && !NoticeFinal) Notice.clear();
   LogCount = 0;
   LastHandNo = NetGame->HandNo;
   DealBannerMs = DealBannerTime;
@@ -170,8 +193,15 @@ bool TCribController::ApplyNetMove(const TNetMove& m, bool quiet) {
     Sel1 = -1;
     Sel2 = -1;
   }
-  if (!quiet) AfterMove(old);
-  if (mine) AwaitingEcho = false;
+  // The history of a rejoin is told again, without sounds or animation, so
+  // the hand's story is still there.
+  Replaying = quiet;
+  AfterMove(old);
+  Replaying = false;
+  if (mine) {
+    AwaitingEcho = false;
+    if (ComplaintMs > 0) EndComplaint();  // the server took our move: all is well
+  }
   return true;
 }
 
@@ -189,10 +219,13 @@ bool TCribController::ApplyNextLiveMove() {
 void TCribController::CatchUp() {
   if (!Client || !OnlineGame) return;
   TNetMove m;
+  bool replayed = false;
   while (Client->NextIsReplayed()) {
     Client->PopMove(m);
     if (!ApplyNetMove(m, true)) return;
+    replayed = true;
   }
+  if (replayed) SettleReplay();
   int check = 0;
   if (!Client->TakeLive(check)) return;
   if (check != NetGame->StateHash()) {
@@ -203,19 +236,32 @@ void TCribController::CatchUp() {
   // deals come back as news with the next live move.
   LastEventNo = NetGame->EventNo;
   LastHandNo = NetGame->HandNo;
-  Notice.clear();
+  if (!NoticeFinal) Notice.clear();
   BuildRegions();
   Changed();
+}
+
+// A table caught up from the history stands still: no peg glides, no deal
+// is announced, and an ended game's scene is over.
+void TCribController::SettleReplay() {
+  ScoreAnimSide = -1;
+  DealBannerMs = 0;
+  if (NetGame->IsOver()) {
+    OverStarted = true;
+    OverMs = OverSceneTime;
+    SkunkSounds = 2;
+  }
 }
 
 void TCribController::Resync() {
   ++ResyncCount;
   AwaitingEcho = false;
   if (ResyncCount > MaxResyncs) {
-    Notice = OutOfStep;
+    EndGameNotice(OutOfStep);
+    if (Mode == mdMenu) StatusText = OutOfStep;  // told wherever the player is
     return;
   }
-  Notice = CatchingUp;
+  if (!NoticeFinal) Notice = CatchingUp;
   Client->BeginRejoin();
 }
 
@@ -225,22 +271,13 @@ void TCribController::SendOnlineMove(const TCribMove& move) {
   AwaitingEcho = true;
 }
 
-void TCribController::SaveOnlineState() {
-  TTextIni ini;
-  ini.WriteString("rejoin", "code", Client->RoomCode);
-  ini.WriteString("rejoin", "token", Client->SeatToken);
-  // Written readable by the user only: the token is the seat.
-  WriteFileAtomic(ConfigPath(OnlineFile), ini.ToText());
-  SavedToken = Client->SeatToken;
-}
-
-void TCribController::DeleteOnlineState() {
-  DeleteWithTemp(ConfigPath(OnlineFile));
-  SavedToken.clear();
-}
-
 void TCribController::LeaveOnlineGame() {
-  DeleteOnlineState();
+  if (SeatKeptOffline()) {
+    RejoinCode = SavedRoom;
+    RejoinToken = SavedToken;
+  } else {
+    DeleteOnlineState();
+  }
   if (Client) {
     if (Client->ClientPhase == cpInRoom) Client->LeaveRoom();
     Client->Disconnect();
@@ -253,6 +290,7 @@ void TCribController::LeaveOnlineGame() {
   ChatRoom.clear();
   Watching = false;
   Notice.clear();
+  NoticeFinal = false;
   if (ResumeLocal) {
     ResumeLocalMatch();
     GameInProgress = true;
@@ -388,6 +426,12 @@ bool TCribController::DoOnlineAction(TAction action) {
       c.StartGame();
       break;
     case acLeaveRoom:
+      if (OnlineGame) {
+        LeaveOnlineGame();  // from the room's screen during a game
+        break;
+      }
+      // The seat is given up: there is nothing left to rejoin.
+      if (c.ClientPhase == cpInRoom && !c.Watching) DeleteOnlineState();
       c.LeaveRoom();
       break;
     case acRematch:

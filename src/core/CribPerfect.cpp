@@ -29,6 +29,8 @@ std::string CleanName(const std::string& text) {
 }  // namespace
 
 void TCribController::OnPerfectHand(int seat, bool isCrib, const THand4& cards) {
+  // A rejoin's history was celebrated when it happened.
+  if (Replaying) return;
   PerfectCards = cards;
   PerfectStarter = Game->Starter;
   if (isCrib)
@@ -43,8 +45,10 @@ void TCribController::OnPerfectHand(int seat, bool isCrib, const THand4& cards) 
     if (PerfectCount < MaxPerfectCount) ++PerfectCount;
     SaveSettings();
     if (!Watching) {
-      // The game's record so far proves the hand; a later 29 replaces it.
+      // The game's record so far proves the hand; a later 29 replaces it
+      // (and the name given for the earlier one).
       PerfectProof = Game->RecordText();
+      PerfectName.clear();
       AskNamePending = true;
     }
   }
@@ -65,20 +69,59 @@ void TCribController::SubmitPerfect(const std::string& text) {
   const std::string name = CleanName(text);
   if (PerfectProof.empty() || name.empty()) return;  // an empty name skips the Hall of Fame
   PerfectName = name;
+  SendPerfectEntry();
+}
+
+bool TCribController::HasUnsentPerfect() const {
+  return !PerfectProof.empty() && !PerfectName.empty() && !AskNamePending;
+}
+
+void TCribController::SendPerfectEntry() {
+  if (PerfectProof.empty() || PerfectName.empty()) return;
   if (!EnsureClient()) {
     // The proof and the name stay for a later attempt.
     AddLog("The Hall of Fame cannot be reached from here.");
     return;
   }
-  Client->SendPerfect(name, PerfectProof);
+  TCribClient& c = *Client;
+  const bool gone = c.ClientPhase == cpOffline && !c.RejoinArmed;
+  if (gone && OnlineGame) {
+    // A fresh connection would cost the room: the entry waits for the menu.
+    const std::string why =
+        "The Hall of Fame could not be reached: the connection to the server "
+        "was lost. Send it from the menu later.";
+    AddLog(why);
+    StatusText = why;
+    return;
+  }
+  c.SendPerfect(PerfectName, PerfectProof);
   AddLog("Sending your perfect hand to the Hall of Fame...");
-  // Offline, a connection is opened for it alone; the client sends the
-  // entry once the server has greeted it.
-  if (Client->ClientPhase == cpOffline) {
+  // Connected, or on the way back into a room, the entry goes on that
+  // connection after its greeting. Offline for good, a connection is opened
+  // for it alone.
+  if (gone) {
     OnlineCommand("");
     PerfectConnection = true;
   }
   PerfectProof.clear();
+  PerfectName.clear();
+}
+
+void TCribController::TakeBackPerfect() {
+  if (!Client) return;
+  std::string name, proof;
+  if (!Client->TakeUnsentPerfect(name, proof)) return;
+  PerfectName = name;
+  PerfectProof = proof;
+  PerfectConnection = false;
+  std::string why = Client->Link().LastError;
+  if (why.empty()) why = Client->ErrorMessage;
+  if (why.empty()) why = "the connection was closed";
+  while (!why.empty() && why.back() == '.') why.pop_back();
+  const std::string text = "The Hall of Fame could not be reached: " + why +
+                           ". Your hand is kept: send it from the menu later.";
+  AddLog(text);
+  StatusText = text;
 }
 
 void TCribController::HandlePerfectAnswer() {

@@ -26,7 +26,8 @@ TSpeechFeed::TUpdate TSpeechFeed::Collect(const TCribController& c) {
   banner_.Check(c.DealBannerText(), u.Lines);
   result_.Check(ResultText(c), u.Lines);
   status_.Check(c.StatusText, u.Lines);
-  notice_.Check(c.Notice, u.Lines);
+  // Who is away is read when it changes, not with every tick of its clock.
+  notice_.Check(c.Notice.empty() ? c.PresenceText(false) : c.Notice, u.Lines);
 
   // Only the newest MaxLines are kept: old ones leave the front first.
   if (u.Lines.size() > MaxLines) u.Lines.erase(u.Lines.begin(), u.Lines.end() - MaxLines);

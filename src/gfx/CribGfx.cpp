@@ -5,10 +5,6 @@
 
 namespace pegloft {
 
-bool RectContains(const TRectF& r, double px, double py) {
-  return r.X <= px && px < r.X + r.W && r.Y <= py && py < r.Y + r.H;
-}
-
 long RoundEven(double v) { return std::lrint(std::nearbyint(v)); }
 
 int MixColor(int a, int b, double t) {

@@ -1,28 +1,15 @@
-// The one drawing interface every screen goes through, with its geometry
-// records and colour helpers. No toolkit here: tests record calls instead.
+// The one drawing interface every screen goes through, with its colour
+// helpers; its points and rectangles are the controller's. No toolkit here:
+// tests record calls instead.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "campaign/CribPicture.h"
+#include "core/CribGeometry.h"
 
 namespace pegloft {
-
-struct TPointF {
-  double X = 0;
-  double Y = 0;
-};
-using TPointFArray = std::vector<TPointF>;
-
-// Covers X <= x < X + W and Y <= y < Y + H.
-struct TRectF {
-  double X = 0;
-  double Y = 0;
-  double W = 0;
-  double H = 0;
-};
 
 enum TTextAlign { taLeft, taCenter, taRight };
 
@@ -61,10 +48,6 @@ class TGfx {
   }
 };
 
-inline TPointF PointF(double x, double y) { return {x, y}; }
-inline TRectF RectF(double x, double y, double w, double h) { return {x, y, w, h}; }
-// False for any NaN, since every comparison with NaN is false.
-bool RectContains(const TRectF& r, double px, double py);
 constexpr int RGB(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 int MixColor(int a, int b, double t);
 // Nearest integer, ties to even: the one rounding of every drawing rule.

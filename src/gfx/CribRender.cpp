@@ -142,10 +142,12 @@ void DrawRegion(TGfx& g, const TRegion& r) {
   g.FillRoundRect(look.Fill, b.X, b.Y, b.W, b.H, 8);
   if (look.Outline) g.StrokeRoundRect(ColOutline, b.X, b.Y, b.W, b.H, 8, 1.5);
   if (r.Caption.empty()) return;
-  // Largest size up to 18 that fits, never below 9 (a long caption overflows).
+  // Largest size up to 18 that fits, never below 9; a caption still too
+  // long (a name from the server, say) is cut to the button.
   double size = std::min(0.45 * b.H, 18.0);
   while (size > 9 && g.TextWidth(r.Caption, false, size) > b.W - 12) size -= 1;
-  g.DrawText(r.Caption, look.Text, taCenter, false, b.X + b.W / 2, b.Y + b.H / 2, size);
+  g.DrawText(FitText(g, r.Caption, false, size, b.W - 12), look.Text, taCenter, false,
+             b.X + b.W / 2, b.Y + b.H / 2, size);
 }
 
 void DrawRegions(TGfx& g, const TCribController& c, bool skipCards) {
@@ -196,6 +198,44 @@ double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double
     y += size + 2;
   }
   return y;
+}
+
+std::string FitText(TGfx& g, const std::string& text, bool bold, double size, double maxWidth) {
+  if (g.TextWidth(text, bold, size) <= maxWidth) return text;
+  static const std::string Ellipsis = "\xE2\x80\xA6";
+  if (g.TextWidth(Ellipsis, bold, size) > maxWidth) return "";  // not even that
+  // The longest prefix that fits with the ellipsis, found by halving; the
+  // cut never splits a UTF-8 character.
+  const auto start = [&](size_t n) {
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+  };
+  size_t lo = 0, hi = text.size();
+  while (lo < hi) {
+    const size_t mid = start((lo + hi + 1) / 2);
+    if (mid > lo && g.TextWidth(text.substr(0, mid) + Ellipsis, bold, size) <= maxWidth)
+      lo = mid;
+    else
+      hi = mid > lo ? mid - 1 : lo;
+  }
+  return text.substr(0, start(lo)) + Ellipsis;
+}
+
+void DrawTextBox(TGfx& g, const std::string& text, int color, const TRectF& r, double size,
+                 double step, TTextAlign align) {
+  if (text.empty() || r.W <= 0 || r.H <= 0) return;
+  const std::vector<std::string> lines = WrapToWidth(g, text, r.W, size);
+  const size_t fit = std::max<size_t>(1, static_cast<size_t>(std::floor(r.H / step)));
+  const double x = align == taCenter ? r.X + r.W / 2 : align == taRight ? r.X + r.W : r.X;
+  g.SetClip(r.X, r.Y, r.W, r.H);
+  for (size_t i = 0; i < lines.size() && i < fit; ++i) {
+    // The last line that fits says that more would follow.
+    const bool cut = i + 1 == fit && i + 1 < lines.size();
+    const std::string line = cut ? lines[i] + " " + lines[i + 1] : lines[i];
+    g.DrawText(FitText(g, line, false, size, r.W), color, align, false, x,
+               r.Y + step / 2 + i * step, size);
+  }
+  g.ResetClip();
 }
 
 void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& lines) {
@@ -270,9 +310,12 @@ void DrawNarration(TGfx& g, const TCribController& c, const TCribLayout& layout)
   }
   const int first = std::max(0, static_cast<int>(lines.size()) - fit);
   double y = l.Y + 40;
+  // A word longer than the panel (a name from the server, say) stops at its edge.
+  g.SetClip(l.X, l.Y, l.W - 4, l.H);
   for (std::size_t i = first; i < lines.size(); ++i, y += 16) {
     g.DrawText(lines[i], ColText, taLeft, false, l.X + 12, y, 12);
   }
+  g.ResetClip();
 }
 
 // Centred in the play area; while the discard prompt shows, the banner keeps
@@ -299,9 +342,12 @@ void DrawDealBanner(TGfx& g, const TCribController& c, const TCribLayout& layout
   g.DrawText(text, ColGold, taCenter, true, x, p.Y + p.H / 2, size);
 }
 
+// Above the board, between the top corner's button and its mirror place:
+// the notice in red, or else who is away and whether the server answers.
 void DrawNotice(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (c.Notice.empty()) return;
-  g.DrawText(c.Notice, ColRed, taCenter, false, layout.Width / 2.0, 0.045 * layout.Height, 13);
+  const bool alarm = !c.Notice.empty();
+  const std::string text = alarm ? c.Notice : c.PresenceText();
+  DrawTextBox(g, text, alarm ? ColRed : ColGold, layout.NoticeRect, 13, 15, taCenter);
 }
 
 namespace {

@@ -44,12 +44,29 @@ std::vector<std::string> WrapToWidth(TGfx& g, const std::string& text, double ma
 // Left-aligned text wrapped to maxWidth pixels; returns the y of the next line.
 double DrawWrapped(TGfx& g, const std::string& text, int color, double x, double y, double maxWidth,
                    double size);
+// text, or as much of it as fits maxWidth followed by an ellipsis; empty
+// when not even the ellipsis fits.
+std::string FitText(TGfx& g, const std::string& text, bool bold, double size, double maxWidth);
+// text wrapped into box r, as many lines as its height holds (step pixels
+// apart), the last one cut with an ellipsis when more would follow; nothing
+// is drawn outside r.
+void DrawTextBox(TGfx& g, const std::string& text, int color, const TRectF& r, double size,
+                 double step, TTextAlign align);
 // Appends the display lines of one narration line, wrapped by character count
 // with a two-space indent on continuation lines.
 void WrapWords(const std::string& line, int maxChars, std::vector<std::string>& lines);
 
 // The seat whose hand the table shows as the player's.
 int OwnSeat(const TCribController& c);
+
+// A campaign picture at the size its screen draws it, in logical pixels.
+struct TPictureSize {
+  int Picture = 0;
+  double W = 0, H = 0;
+};
+// The pictures the campaign may show next (TCribController::UpcomingPictures)
+// at the sizes the current layout draws them.
+std::vector<TPictureSize> UpcomingPictureSizes(const TCribController& c);
 
 // Screens and table parts, each drawn from the layout copied at paint start.
 void DrawMenu(TGfx& g, const TCribController& c, const TCribLayout& layout);

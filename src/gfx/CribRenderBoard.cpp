@@ -75,6 +75,28 @@ std::string TrackName(const TCribController& c, int k) {
   return c.SeatName(k) + " & " + c.SeatName(k + 2);
 }
 
+// The track's name in the width left of its first holes: on one line, a
+// size smaller if need be; a team's two names that will not go on one line
+// take two; a name still too long ends in an ellipsis.
+void DrawTrackName(TGfx& g, const TCribController& c, int k, double x, double y, double fit) {
+  constexpr double Smallest = 7;
+  const std::string name = TrackName(c, k);
+  double size = 13;
+  while (size > Smallest && g.TextWidth(name, true, size) > fit) size -= 1;
+  if (!c.Game->Teams || g.TextWidth(name, true, size) <= fit) {
+    g.DrawText(FitText(g, name, true, size, fit), SideColor(k), taLeft, true, x, y, size);
+    return;
+  }
+  const std::string first = c.SeatName(k) + " &";
+  const std::string second = c.SeatName(k + 2);
+  size = 10;
+  while (size > Smallest &&
+         std::max(g.TextWidth(first, true, size), g.TextWidth(second, true, size)) > fit)
+    size -= 1;
+  g.DrawText(FitText(g, first, true, size, fit), SideColor(k), taLeft, true, x, y - 5, size);
+  g.DrawText(FitText(g, second, true, size, fit), SideColor(k), taLeft, true, x, y + 4, size);
+}
+
 void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const TCribGame& game = *c.Game;
   const TPt lp = TrackLabelPos(k, b.n);
@@ -86,13 +108,13 @@ void DrawLabel(TGfx& g, const TCribController& c, const TBoardGeo& b, int k) {
   const double bottom = std::min(l.Y + 20, TrackTop(b, k) + b.rh);
   g.SetClip(b.B.X + 4, top, room - 4, bottom - top);
   // On a board narrower than 750 px the label's place would reach onto the
-  // stripe: it starts clear of it, and names fit what is left of the clip.
+  // stripe: it starts clear of it, and names fit what is left of the clip,
+  // short of the first holes and their ring.
   const double x = std::max(l.X, b.B.X + kStripeX + kStripeW + 4);
-  const double fit = std::min(room - 22, b.B.X + room - x);
-  const std::string name = TrackName(c, k);
-  double size = 13;
-  while (size > 8 && g.TextWidth(name, true, size) > fit) size -= 1;
-  g.DrawText(name, SideColor(k), taLeft, true, x, l.Y - 7, size);
+  const double holes =
+      std::min(HoleScreen(b.B, k, b.n, b.t, 0).X, HoleScreen(b.B, k, b.n, b.t, b.t).X) - b.hr - 5;
+  const double fit = std::min({room - 22, b.B.X + room - x, holes - x});
+  DrawTrackName(g, c, k, x, l.Y - 7, fit);
   const bool dealer = k == game.SideOf(game.Dealer);
   const std::string under = dealer ? "dealer" : std::to_string(game.Scores[k]);
   const double underSize = dealer ? 10 : 11;

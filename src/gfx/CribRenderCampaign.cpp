@@ -1,6 +1,7 @@
 // The campaign screens: a story page, the cabin and the shop, each a picture
 // beside (or above) a text panel, with the controller's buttons.
 #include <string>
+#include <vector>
 
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
@@ -82,7 +83,7 @@ void DrawShop(TGfx& g, const TCribController& c, const TCampLayout& cl, double b
 
 }  // namespace
 
-void DrawPictureFit(TGfx& g, int picture, const TRectF& r) {
+TRectF PictureFit(int picture, const TRectF& r) {
   const double q = PictureAspect(picture);
   double w = r.W;
   double h = w / q;
@@ -90,7 +91,22 @@ void DrawPictureFit(TGfx& g, int picture, const TRectF& r) {
     h = r.H;
     w = h * q;
   }
-  g.DrawPicture(picture, r.X + (r.W - w) / 2, r.Y + (r.H - h) / 2, w, h);
+  return RectF(r.X + (r.W - w) / 2, r.Y + (r.H - h) / 2, w, h);
+}
+
+void DrawPictureFit(TGfx& g, int picture, const TRectF& r) {
+  const TRectF f = PictureFit(picture, r);
+  g.DrawPicture(picture, f.X, f.Y, f.W, f.H);
+}
+
+std::vector<TPictureSize> UpcomingPictureSizes(const TCribController& c) {
+  std::vector<TPictureSize> sizes;
+  for (const TPicturePlace& place : c.UpcomingPictures()) {
+    const TRectF f =
+        PictureFit(place.Picture, CampaignLayout(c.Layout, place.Screen).CampPictureRect);
+    sizes.push_back({place.Picture, f.W, f.H});
+  }
+  return sizes;
 }
 
 void DrawCampaign(TGfx& g, const TCribController& c, const TCribLayout& layout) {

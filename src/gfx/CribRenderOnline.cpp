@@ -40,12 +40,15 @@ void DrawOnline(TGfx& g, const TCribController& c, const TCribLayout& layout) {
   g.DrawText("Play online", ColGold, taLeft, true, mx, 0.1 * h, 26);
   const TCribClient* client = c.Client.get();
   if (client && client->ClientPhase == cpInRoom) {
-    g.DrawText("Room " + client->RoomCode, ColText, taLeft, true, 0.55 * w, 0.1 * h, 22);
+    g.DrawText(FitText(g, "Room " + client->RoomCode, true, 22, 0.45 * w - mx), ColText, taLeft,
+               true, 0.55 * w, 0.1 * h, 22);
   } else if (c.IsBusy()) {
     g.DrawText("Connecting...", ColGrey, taLeft, false, mx, 0.12 * h, 14);
   }
-  const std::string error = c.ClientError();
-  if (!error.empty()) g.DrawText(error, ColRed, taLeft, false, mx, 0.3 * h, 14);
+  // The offer of an earlier seat reads as plain text; anything else is trouble.
+  const bool offer = c.OnlineScreen == osRejoin && c.HasRejoinOffer();
+  DrawTextBox(g, c.OnlineMessage(), offer ? ColText : ColRed, c.MessageRect, MessageTextSize,
+              MessageLineStep, taLeft);
   DrawRegions(g, c, false);
   if (c.CanChat()) g.DrawText("Chat", ColGrey, taLeft, false, mx, 0.82 * h, 14);
 }

@@ -43,14 +43,15 @@ void DrawSkunkScene(TGfx& g, const TCribController& c, const TCribLayout& layout
 // Fixed pseudo-random value in 0..1 for n: the celebration's only randomness,
 // so the same clock always gives the same picture.
 double Hash01(int n);
-// The celebration: the veil over the table, then the scene over the veil.
-void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layout);
+// The celebration: the veil over the table (the table keeps it in its
+// layer), then the scene over the veil.
 void DrawPerfectVeil(TGfx& g, const TCribLayout& layout);
 void DrawPerfectScene(TGfx& g, const TCribController& c, const TCribLayout& layout);
 
 // The story page, the cabin or the shop, whichever the campaign shows.
 void DrawCampaign(TGfx& g, const TCribController& c, const TCribLayout& layout);
 // The picture at its own proportions, as large as fits in r, centred in r.
+TRectF PictureFit(int picture, const TRectF& r);
 void DrawPictureFit(TGfx& g, int picture, const TRectF& r);
 
 }  // namespace pegloft

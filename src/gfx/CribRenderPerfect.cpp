@@ -126,12 +126,6 @@ double Hash01(int n) {
   return std::abs(v - std::trunc(v));
 }
 
-void DrawPerfectHand(TGfx& g, const TCribController& c, const TCribLayout& layout) {
-  if (c.PerfectMs < 0) return;
-  DrawPerfectVeil(g, layout);
-  DrawPerfectScene(g, c, layout);
-}
-
 void DrawPerfectVeil(TGfx& g, const TCribLayout& layout) {
   g.FillRectAlpha(kNight, 0, 0, layout.Width, layout.Height, 0.9);
 }

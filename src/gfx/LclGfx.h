@@ -1,10 +1,12 @@
 // The Qt canvas backend: every TGfx operation on a QPainter, with the card
-// face and picture caches. Only this file and the window see the toolkit.
+// face, picture and text caches. Only the backend (LclGfx*) and the window
+// see the toolkit.
 #pragma once
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainterPath>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,6 +27,8 @@
 class QPainter;
 
 namespace pegloft {
+
+class TSubpixelNoteFilter;
 
 // Registers the embedded card faces, pictures and icon with Qt's resource
 // system (":/CARD_CLUBS_01", ":/PEGLOFT_ICO", ...). Idempotent; TLclGfx calls
@@ -51,6 +56,9 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // Scaled card faces are kept for this many sizes at once (hand, played
   // cards, starter and one spare), dropping the least recently used size.
   static constexpr int CardSizeSlots = 4;
+  // Each picture is kept at this many sizes (a portrait screen shows one
+  // picture at another size than the next screen does).
+  static constexpr int PictureSizeSlots = 2;
 
   // resourceRoot is where the images are looked up; tests point it elsewhere
   // to see how missing images behave.
@@ -102,6 +110,13 @@ class TLclGfx final : public TGfx, public TLayerTarget {
              const TDraw& draw) override;
   void DrawLayer(const TGfxList& list, size_t at) override;
 
+  // Scales the picture now to the size DrawPicture at w x h logical pixels
+  // will need at this scale, so that its first draw only copies it: the
+  // window does this ahead of the screens that show it.
+  void PreparePicture(int picture, double w, double h, double scale);
+  // Whether the picture is kept at that size.
+  bool PictureReady(int picture, double w, double h, double scale) const;
+
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
   int PictureScaleCount() const { return pictureScales_; }
@@ -119,7 +134,7 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   };
   struct TPictureSlot {
     QImage source;
-    QImage scaled;
+    std::list<QImage> scaled;  // most recently used first
   };
   // Laid-out text and its width: the renderer measures and draws the same
   // few hundred strings every frame, and shaping is the slow part.
@@ -178,7 +193,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
   int DevicePen(double width) const;
   // An image side of at least 8 logical pixels, rounded to device pixels.
-  int DeviceSide(double side) const;
+  int DeviceSide(double side) const { return DeviceSide(side, scale_); }
+  static int DeviceSide(double side, double scale);
   TFontEntry& Font(bool bold, double size);
   const TTextEntry& Text(const std::string& text, TFontEntry& font);
   const QImage* ScaledCard(int card, int w, int h);
@@ -215,8 +231,22 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
-  std::map<TTextKey, QImage> textImages_;
+  // A line's image, once cut to its ink (null when it has none) where that
+  // lies in the uncut image, and when the line was last drawn.
+  struct TTextImage {
+    QImage image;
+    QPoint offset;
+    bool cut = false;
+    uint64_t used = 0;
+  };
+  std::map<TTextKey, TTextImage>::iterator KeepTextImage(const TTextKey& key, QImage line);
+  void CutTextImage(TTextImage& line);
+  const QPainterPath& KeptLinePath(const TTextKey& key, const QFont& font, QPoint origin);
+  std::map<TTextKey, TTextImage> textImages_;
+  std::pair<TTextKey, QPainterPath> linePath_;  // the outlines last built, for which line
+  std::shared_ptr<TSubpixelNoteFilter> notes_;  // in place while large lines are drawn
   size_t textImageBytes_ = 0;
+  uint64_t textDraws_ = 0;
   std::map<std::string, TLayerImage> layers_;
   int layerRenders_ = 0;
 };

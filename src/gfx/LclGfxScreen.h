@@ -25,6 +25,7 @@ class TLclScreen {
   static constexpr size_t MaxRects = 12;
 
   TLclGfx& Gfx() { return gfx_; }
+  const TLclGfx& Gfx() const { return gfx_; }
   // The screen as last painted, in device pixels with the ratio it was
   // painted at.
   const QImage& Image() const { return image_; }

@@ -2,6 +2,7 @@
 // and the rejoin schedule. The server's lines are read in CribClientLines.cpp.
 #include "net/CribClient.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pegloft {
@@ -16,23 +17,23 @@ std::string Trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// At most max bytes, never ending inside a UTF-8 character: the server drops
-// a broken sequence, which would cost the letter before the cut.
-std::string Utf8Cut(const std::string& s, size_t max) {
-  if (s.size() <= max) return s;
-  size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  return s.substr(0, end);
-}
+}  // namespace
 
-std::string Upper(std::string s) {
+std::string UpperAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
 }
 
-}  // namespace
+// Never ending inside a character: the server drops a broken sequence,
+// which would cost the letter before the cut.
+std::string Utf8Cut(std::string_view s, size_t max) {
+  if (s.size() <= max) return std::string(s);
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return std::string(s.substr(0, end));
+}
 
 TCribClient::TCribClient(std::unique_ptr<TNetLink> link) : Link_(std::move(link)) {
   Link_->OnLine = [this](const std::string& line) { HandleLine(line); };
@@ -68,8 +69,18 @@ void TCribClient::Connect(const std::string& host, int port, const std::string& 
   Notify();
 }
 
+void TCribClient::Rejoin(const std::string& host, int port, const std::string& path, bool secure,
+                         const std::string& playerName, const std::string& code,
+                         const std::string& token) {
+  Connect(host, port, path, secure, playerName, "join " + code + " " + token);
+  RoomCode = code;
+  SeatToken = token;
+  RejoinArmed = true;
+}
+
 void TCribClient::OpenLink() {
   ClientPhase = cpConnecting;
+  SilentMs = 0;
   Link_->Open(Host, Port, Path, Secure);
 }
 
@@ -101,6 +112,7 @@ void TCribClient::ResetRoom() {
   LivePending = false;
   Live = false;
   RejoinArmed = false;
+  RefusedRoom.clear();
   RetryIndex = 0;
   RoomStatus = "lobby";
 }
@@ -122,6 +134,12 @@ void TCribClient::HandleState() {
       break;
     case lsClosed:
       if (ClientPhase == cpOffline) break;
+      // An answer that was still to come is lost with the connection: the
+      // entry goes out again after the next greeting.
+      if (PerfectAwaiting && PerfectAnswer.empty() && PerfectProof.empty() && !SentProof.empty()) {
+        PerfectName = SentName;
+        PerfectProof = SentProof;
+      }
       if (VersionRefused) {
         ClientPhase = cpOffline;
       } else if (RejoinArmed && !RoomCode.empty()) {
@@ -155,6 +173,11 @@ void TCribClient::NextRetry() {
   ClientPhase = cpOffline;
 }
 
+void TCribClient::TickSilence(int ms) {
+  const bool open = ClientPhase == cpHandshake || ClientPhase == cpIdle || ClientPhase == cpInRoom;
+  SilentMs = open ? std::min(SilentMs + std::max(ms, 0), 2 * SilentLimitMs) : 0;
+}
+
 void TCribClient::TickRejoin(int ms) {
   if (!RejoinArmed || ClientPhase != cpOffline || RetryDelay <= 0) return;
   RetryDelay -= ms;
@@ -181,7 +204,7 @@ void TCribClient::BeginRejoin() {
 
 // --- Commands ---
 
-void TCribClient::Join(const std::string& code) { Send("join " + Upper(Trimmed(code))); }
+void TCribClient::Join(const std::string& code) { Send("join " + UpperAscii(Trimmed(code))); }
 
 void TCribClient::ListRooms() {
   RoomsReceived = 0;
@@ -237,6 +260,8 @@ void TCribClient::SendPerfectNow() {
   for (size_t pos = 0; pos < PerfectProof.size(); pos += ProofChunkBytes)
     Send("pfx " + PerfectProof.substr(pos, ProofChunkBytes));
   Send("perfect " + PerfectName);
+  SentName = std::move(PerfectName);
+  SentProof = std::move(PerfectProof);
   PerfectName.clear();
   PerfectProof.clear();
 }
@@ -265,6 +290,24 @@ bool TCribClient::TakeStart(int& seed) {
 }
 
 bool TCribClient::TakeStartFault() { return std::exchange(StartFault, false); }
+
+bool TCribClient::TakeRejoinRefused(std::string& code) {
+  if (RefusedRoom.empty()) return false;
+  code = std::exchange(RefusedRoom, std::string());
+  return true;
+}
+
+bool TCribClient::TakeUnsentPerfect(std::string& name, std::string& proof) {
+  if (ClientPhase != cpOffline || RejoinArmed || !PerfectBusy()) return false;
+  name = PerfectProof.empty() ? SentName : PerfectName;
+  proof = PerfectProof.empty() ? SentProof : PerfectProof;
+  PerfectName.clear();
+  PerfectProof.clear();
+  SentName.clear();
+  SentProof.clear();
+  PerfectAwaiting = false;
+  return !proof.empty();
+}
 
 bool TCribClient::TakeLive(int& check) {
   if (!LivePending) return false;

@@ -62,6 +62,17 @@ constexpr int MaxListedRooms = 1000;
 // Far beyond the moves of any game; a server that sends more is not trusted
 // with the memory, and the gap it leaves makes the controller resynchronise.
 constexpr int MaxQueuedMoves = 8192;
+// What the client keeps of a server's text, cut at a character boundary:
+// the server's own limits for names (plus the seat word's mark) and room
+// codes, with room to spare for messages. A hostile server cannot make a
+// name that buries the table.
+constexpr size_t MaxNameBytes = 20;
+constexpr size_t MaxCodeBytes = 16;
+constexpr size_t MaxTokenBytes = 128;
+constexpr size_t MaxMessageBytes = 400;
+// Twice the link's keep-alive: a server that answers its pings is never
+// silent this long.
+constexpr int SilentLimitMs = 50000;
 // Waits before each automatic rejoin attempt, in milliseconds.
 constexpr std::array<int, 8> RetryDelays = {800, 1500, 2500, 4000, 6000, 8000, 12000, 15000};
 constexpr int ResyncDelay = 200;
@@ -75,6 +86,10 @@ bool WordsToMove(const std::vector<std::string_view>& words, TCribMove& move);
 std::vector<std::string_view> SplitWords(std::string_view line);
 // A strict 32-bit decimal ("-" allowed); def when the text is anything else.
 int WordToInt(std::string_view word, int def);
+// Room codes are case-blind: they travel in capitals.
+std::string UpperAscii(std::string s);
+// At most max bytes of s, never ending inside a UTF-8 character.
+std::string Utf8Cut(std::string_view s, size_t max);
 
 class TCribClient {
  public:
@@ -96,6 +111,11 @@ class TCribClient {
   std::string PendingLine;
   bool AwaitingReply = false;
   TNotifyProc OnNotify;
+  // Counts every "err" that refused a command inside a room (the seat and
+  // the connection are fine): such a complaint is news for a moment only.
+  int ComplaintSerial = 0;
+  // Time since the server last sent anything on an open connection.
+  int SilentMs = 0;
 
   // --- Room ---
   std::string RoomCode;
@@ -144,11 +164,19 @@ class TCribClient {
   std::string PerfectProof;
   std::string PerfectAnswer;
   bool PerfectAwaiting = false;
+  // The entry last sent, kept until its answer comes: a connection that
+  // ends first sends it again after the next greeting (the Hall of Fame
+  // takes a record once, whatever the number of times it arrives).
+  std::string SentName;
+  std::string SentProof;
 
   // --- Rejoin ---
   bool RejoinArmed = false;
   int RetryIndex = 0;
   int RetryDelay = 0;
+  // The room whose seat the server refused to give back (it or the seat is
+  // gone); empty when there is no such news.
+  std::string RefusedRoom;
 
   // --- Connection operations ---
   void Connect(const std::string& host, int port, const std::string& path, bool secure,
@@ -158,8 +186,16 @@ class TCribClient {
   void ResetRoom();
   void PollLink();
   void TickRejoin(int ms);
+  // Counts the server's silence on an open connection.
+  void TickSilence(int ms);
+  bool ServerSilent() const { return SilentMs > SilentLimitMs; }
   // Drops the connection and rejoins the room 200 ms later (to catch up).
   void BeginRejoin();
+  // Connects to take back a seat held by a token from an earlier run: as a
+  // drop in that room, retried on the same schedule and forgotten when the
+  // server refuses it.
+  void Rejoin(const std::string& host, int port, const std::string& path, bool secure,
+              const std::string& playerName, const std::string& code, const std::string& token);
 
   // --- Commands ---
   void Join(const std::string& code);
@@ -184,6 +220,10 @@ class TCribClient {
   bool TakeLive(int& check);
   bool TakeClock(int& seat, int& seconds);
   bool TakeTimeout(int& seat);
+  bool TakeRejoinRefused(std::string& code);
+  // An entry that can no longer be sent on this connection (it is gone for
+  // good): handed back, and the client forgets it.
+  bool TakeUnsentPerfect(std::string& name, std::string& proof);
   TRoomInfo GetRoom(int i) const;
   // 'x' empty or closed, '_' a computer, '~' a person who is away, '+' a person.
   char LobbySeatKind(int i) const;
@@ -202,6 +242,7 @@ class TCribClient {
   void NextRetry();
   void ClearMoves();
   void SendPerfectNow();
+  void OnPerfect(std::string_view line);
   void ParseChat(std::string_view line);
   void OnOk();
   void OnReload(const std::vector<std::string_view>& w);

@@ -97,6 +97,7 @@ bool WordsToMove(const std::vector<std::string_view>& words, TCribMove& move) {
 }
 
 void TCribClient::HandleLine(const std::string& line) {
+  SilentMs = 0;  // any line at all: the server is there
   if (line.starts_with("chat ")) {
     ParseChat(line);
     Notify();
@@ -109,8 +110,7 @@ void TCribClient::HandleLine(const std::string& line) {
   if (head == "ok") {
     OnOk();
   } else if (head == "perfect" && n >= 2) {
-    PerfectAnswer = Rest(line, line.find("perfect") + 7);
-    PerfectAwaiting = false;
+    OnPerfect(line);
   } else if (head == "reload") {
     OnReload(w);
   } else if (head == "err") {
@@ -153,6 +153,15 @@ void TCribClient::OnOk() {
   }
 }
 
+void TCribClient::OnPerfect(std::string_view line) {
+  // An answer to nothing this client sent is no news of its own.
+  if (!PerfectAwaiting) return;
+  PerfectAnswer = Utf8Cut(Rest(line, line.find("perfect") + 7), MaxMessageBytes);
+  PerfectAwaiting = false;
+  SentName.clear();
+  SentProof.clear();
+}
+
 void TCribClient::OnReload(const TWords& w) {
   AwaitingReply = false;
   VersionRefused = true;
@@ -165,12 +174,15 @@ void TCribClient::OnReload(const TWords& w) {
 
 void TCribClient::OnErr(std::string_view line) {
   AwaitingReply = false;
-  ErrorMessage = Rest(line, line.find("err") + 3);
+  ErrorMessage = Utf8Cut(Rest(line, line.find("err") + 3), MaxMessageBytes);
   if (RejoinArmed && ClientPhase != cpInRoom) {
     // The server refused to give the seat back: the room is gone for us.
     RejoinArmed = false;
+    RefusedRoom = RoomCode;
     RoomCode.clear();
     SeatToken.clear();
+  } else if (ClientPhase == cpInRoom) {
+    ++ComplaintSerial;
   }
 }
 
@@ -178,11 +190,11 @@ void TCribClient::OnRoom(const TWords& w) {
   const int seat = WordToInt(w[2], 0);
   if (seat < -1 || seat > 3) return;
   AwaitingReply = false;
-  RoomCode = std::string(w[1]);
+  RoomCode = Utf8Cut(w[1], MaxCodeBytes);
   Watching = seat < 0;
   Seat = Watching ? 0 : seat;
   IsHost = w[3] == "1";
-  SeatToken = Watching ? "" : std::string(w[4]);
+  SeatToken = Watching ? "" : Utf8Cut(w[4], MaxTokenBytes);
   ClientPhase = cpInRoom;
   RejoinArmed = true;
   RetryIndex = 0;
@@ -199,7 +211,8 @@ void TCribClient::OnLobby(const TWords& w) {
   RoomTimer = WordToInt(w[5], 0);
   RoomPublic = w[6] == "1";
   RoomStatus = std::string(w[7]);
-  for (int i = 0; i < 4; ++i) SeatWords[i] = std::string(w[8 + i]);
+  // A seat word is a mark and a name.
+  for (int i = 0; i < 4; ++i) SeatWords[i] = Utf8Cut(w[8 + i], 1 + MaxNameBytes);
 }
 
 void TCribClient::OnRooms(const TWords& w) {
@@ -221,13 +234,13 @@ void TCribClient::OnRooms(const TWords& w) {
 void TCribClient::OnRoomLine(const TWords& w) {
   if (RoomsReceived >= RoomsTotal) return;
   TRoomInfo& r = Rooms[RoomsReceived];
-  r.Code = std::string(w[1]);
-  r.Info2 = std::string(w[2]);
+  r.Code = Utf8Cut(w[1], MaxCodeBytes);
+  r.Info2 = Utf8Cut(w[2], MaxCodeBytes);
   r.Size = WordToInt(w[3], 4);
   r.Seated = WordToInt(w[4], 0);
   r.Info5 = WordToInt(w[5], 0);
   r.Info6 = WordToInt(w[6], 0);
-  r.Info7 = std::string(w[7]);
+  r.Info7 = Utf8Cut(w[7], MaxNameBytes);
   ++RoomsReceived;
   RoomsComplete = RoomsReceived >= RoomsTotal;
 }
@@ -300,8 +313,8 @@ void TCribClient::ParseChat(std::string_view line) {
   TChatMsg msg;
   msg.Seat = WordToInt(line.substr(5, seatEnd - 5), 0);
   if (msg.Seat < -1 || msg.Seat > 3) return;
-  msg.Name = std::string(line.substr(seatEnd + 1, nameEnd - seatEnd - 1));
-  msg.Text = std::string(line.substr(nameEnd + 1));
+  msg.Name = Utf8Cut(line.substr(seatEnd + 1, nameEnd - seatEnd - 1), MaxNameBytes);
+  msg.Text = Utf8Cut(line.substr(nameEnd + 1), MaxMessageBytes);
   if (msg.Text.empty()) return;
   if (static_cast<int>(ChatQueue.size()) >= MaxChatQueue) ChatQueue.pop_front();
   ChatQueue.push_back(std::move(msg));

@@ -13,6 +13,10 @@ enum TLinkState { lsClosed, lsConnecting, lsOpen };
 using TLineEvent = std::function<void(const std::string& Line)>;
 // The receiver reads the new state from the link itself.
 using TStateEvent = std::function<void()>;
+// Called on a link's own thread when Poll has news to deliver. It may only
+// arrange for Poll to run soon on the caller's thread: the events themselves
+// still fire inside Poll alone.
+using TWakeup = std::function<void()>;
 
 // A transport of text lines. Events fire only inside Poll, on the caller's
 // thread; Open, SendLine and Close return at once and fire none.

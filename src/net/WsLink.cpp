@@ -28,7 +28,8 @@ TWsLink::~TWsLink() {
 void TWsLink::Open(const std::string& Host, int Port, const std::string& Path, bool Secure) {
   Close();
   LastError.clear();
-  Thread = std::make_unique<TWsThread>(TWsTarget{Host, Port, Path, Secure, ConnectTimeoutMs});
+  Thread = std::make_unique<TWsThread>(
+      TWsTarget{Host, Port, Path, Secure, ConnectTimeoutMs, StallTimeoutMs, Wakeup});
   LinkState = lsConnecting;
   LastPing = Clock();
 }

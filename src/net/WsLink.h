@@ -38,6 +38,11 @@ class TWsLink : public TNetLink {
   // For the TCP connect with its TLS handshake, and again for the answer to
   // the upgrade request; read by Open.
   int ConnectTimeoutMs = 10000;
+  // A server frame begun and not finished for this long closes the
+  // connection (the client then rejoins); read by Open.
+  int StallTimeoutMs = 20000;
+  // Told from a worker when Poll has news (see TWakeup); set before Open.
+  TWakeup Wakeup;
 
  private:
   void ReapRetired();

@@ -124,8 +124,10 @@ void TWsThread::Execute() {
 void TWsThread::Run() {
   if (!IsHostName(Target.Host) || Target.Port < 1 || Target.Port > 65535 ||
       !IsRequestPath(Target.Path)) {
-    SetState(lsClosed, ConnectMessage({Shown(Target.Host), Target.Port, Target.Path, false}, "?",
-                                      "not a valid server address"));
+    TWsTarget shown = Target;
+    shown.Host = Shown(Target.Host);
+    shown.Secure = false;
+    SetState(lsClosed, ConnectMessage(shown, "?", "not a valid server address"));
     return;
   }
   std::string reason;
@@ -180,6 +182,7 @@ bool TWsThread::Handshake() {
     }
   }
   Rx.Append(reader.TakeRest());
+  LastBytesMs = MonotonicMs();
   {
     const std::lock_guard<std::mutex> lock(SendLock);
     Writable = true;
@@ -241,12 +244,25 @@ void TWsThread::ReadLoop() {
     // up socket cannot make the wait return at once again and again. A full
     // queue is looked at again after a while: the window's thread takes
     // lines without a system call, so it does not wake the worker.
-    if (WaitFor(events != 0 ? Socket.Fd() : -1, events, WakeFd, full ? ThrottleMs : -1) ==
-        waFailed) {
+    const int limit = WaitLimit(full);
+    if (limit == 0) {
+      // Half a frame and then nothing: a server (or something between) that
+      // stopped mid-message would otherwise hold the game for good.
+      SetState(lsClosed, "The server stopped in the middle of a message.");
+      return;
+    }
+    if (WaitFor(events != 0 ? Socket.Fd() : -1, events, WakeFd, limit) == waFailed) {
       Fail(ErrnoText(errno));
       return;
     }
   }
+}
+
+int TWsThread::WaitLimit(bool full) const {
+  if (full) return ThrottleMs;  // not reading: a begun frame cannot go on
+  if (Rx.Buffered() == 0) return -1;
+  const uint64_t due = LastBytesMs + static_cast<uint64_t>(std::max(Target.StallMs, 1));
+  return Remaining(due);
 }
 
 TWsThread::TRead TWsThread::ReadAvailable() {
@@ -256,6 +272,7 @@ TWsThread::TRead TWsThread::ReadAvailable() {
     const TIo io = ReadSome(buf, sizeof buf);
     switch (io.Status) {
       case ioData:
+        LastBytesMs = MonotonicMs();
         Rx.Append(std::string_view(buf, io.Count));
         ParseFrames();
         if (StopFlag) return rdStop;
@@ -318,10 +335,20 @@ void TWsThread::ParseFrames() {
 }
 
 void TWsThread::QueueLine(std::string_view payload) {
-  const std::lock_guard<std::mutex> lock(StateLock);
-  Lines.Add(payload);
-  QueuedBytes += payload.size() + LineOverhead;
-  News.store(true, std::memory_order_release);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(StateLock);
+    Lines.Add(payload);
+    QueuedBytes += payload.size() + LineOverhead;
+    wake = NoteNews();
+  }
+  if (wake) WakeCaller();
+}
+
+bool TWsThread::NoteNews() { return !News.exchange(true, std::memory_order_acq_rel); }
+
+void TWsThread::WakeCaller() {
+  if (Target.Wakeup) Target.Wakeup();
 }
 
 bool TWsThread::QueueFull() { return QueuedBytes.load() >= MaxQueued; }
@@ -347,8 +374,9 @@ TLinkState TWsThread::TakeLines(TLineBatch& Taken, std::string& Error) {
     } else {
       // The worker holds the lock (and may have lost its processor while
       // doing so): the news waits for the next Poll rather than the caller
-      // for the worker.
+      // for the worker, and that Poll is asked for now.
       News.store(true, std::memory_order_relaxed);
+      WakeCaller();
     }
   }
   Error = SeenError;
@@ -458,10 +486,14 @@ void TWsThread::Wake() {
 }
 
 void TWsThread::SetState(TLinkState state, const std::string& message) {
-  const std::lock_guard<std::mutex> lock(StateLock);
-  if (ThreadState != lsClosed) ThreadState = state;  // closed is final
-  if (!message.empty()) ErrorText = message;
-  News.store(true, std::memory_order_release);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(StateLock);
+    if (ThreadState != lsClosed) ThreadState = state;  // closed is final
+    if (!message.empty()) ErrorText = message;
+    wake = NoteNews();
+  }
+  if (wake) WakeCaller();
 }
 
 void TWsThread::Fail(const std::string& reason) {

@@ -42,6 +42,9 @@ struct TWsTarget {
   std::string Path;
   bool Secure = false;
   int TimeoutMs = 10000;  // for the connect (with TLS) and again for the upgrade
+  // A frame begun and not finished for this long ends the connection.
+  int StallMs = 20000;
+  TWakeup Wakeup;  // may be empty
 };
 
 class TWsThread {
@@ -92,6 +95,13 @@ class TWsThread {
   void SetState(TLinkState state, const std::string& message);
   void Fail(const std::string& reason);
   void Wake();
+  // News was just queued (StateLock held): tells the window's thread once
+  // per batch, after the lock is let go.
+  bool NoteNews();
+  void WakeCaller();
+  // How long the wait for more bytes may last: no limit, a throttled look
+  // at a full queue, or what is left before a begun frame counts as stalled.
+  int WaitLimit(bool full) const;
 
   const TWsTarget Target;
   std::atomic<bool> StopFlag{false};
@@ -124,6 +134,7 @@ class TWsThread {
   size_t OutPos = 0;
   size_t RetryLen = 0;          // TLS retries a write with the same length
   bool ReadWantsWrite = false;  // worker only
+  uint64_t LastBytesMs = 0;     // worker only: when the server last sent anything
 
   TFrameReader Rx;  // worker only
 };

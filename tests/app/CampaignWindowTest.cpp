@@ -89,5 +89,37 @@ TEST(CampaignWindow, TheMouseLeadsThroughTheStoryToTheCabinAndTheShop) {
   EXPECT_EQ(c.SeatName(1), "Pip");
 }
 
+// The pictures of the next screens are scaled while the window idles, so no
+// screen of the campaign scales one when it is first painted.
+TEST(CampaignWindow, EachScreensPictureIsScaledBeforeItsFirstPaint) {
+  TfrmMain w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TCribController& c = w.Controller();
+  c.ConfigSound = false;
+  c.Campaign.Started = false;  // whatever an earlier test saved: the opening again
+  c.Resize(w.PaintBox().width(), w.PaintBox().height());
+  const auto step = [&](const std::string& what, TAction action) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(RunUntil([&] { return w.PicturesToPrepare() == 0; }, 5000));
+    const int scaled = w.PictureScaleCount();
+    c.DoAction(action, -1, 0);
+    w.PaintBox().repaint();
+    EXPECT_EQ(w.PictureScaleCount(), scaled) << "a picture was scaled while painting";
+  };
+  const int atStart = w.PictureScaleCount();
+  step("the opening", acMenuCampaign);
+  EXPECT_GT(w.PictureScaleCount(), atStart) << "scaled while the menu was shown";
+  for (int page = 1; c.CampScreen == csStory; ++page)
+    step("opening page " + std::to_string(page), acStoryNext);
+  ASSERT_EQ(c.CampScreen, csHub);
+  step("the shop", acCampStore);
+  step("a purchase without coins", acCampBuyHint);
+  ASSERT_EQ(c.ShopPicture, pcQueenFangs);
+  step("back to the cabin", acCampStoreBack);
+  step("the first wolf", acCampOpp0);
+  EXPECT_EQ(c.CampScreen, csStory);
+}
+
 }  // namespace
 }  // namespace pegloft

@@ -85,16 +85,24 @@ TEST_F(OnlineWindowTest, PlayOnlineCreateARoomAndSeeItsCode) {
 
   Click(Region("Create a room"));
   EXPECT_TRUE(w->NetworkTimerActive());
-  ASSERT_TRUE(
-      RunUntil([&] { return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave"); },
-               PatienceMs))
+  // The room's seats come in a line of their own, perhaps a poll after the
+  // one that enters the room.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return C().Client && C().Client->ClientPhase == cpInRoom && Region("Leave") &&
+               Region("Seat 1: " + C().PlayerName);
+      },
+      PatienceMs))
       << C().ClientError() << "\n"
       << Server.Log();
   const std::string code = C().Client->RoomCode;
   ASSERT_FALSE(code.empty());
+  // Waiting in the room, the window polls by the controller's clocks (lines
+  // wake it sooner), not on a fixed beat.
+  EXPECT_TRUE(w->NetworkTimerActive());
+  EXPECT_EQ(w->NetworkTimerInterval(), IdlePollMs);
   EXPECT_TRUE(C().Client->IsHost);
   EXPECT_NE(Region("Start the game"), nullptr);
-  EXPECT_NE(Region("Seat 1: " + C().PlayerName), nullptr);
 
   // The room screen names the code where the window paints it.
   testing::TRecordingGfx drawn;

@@ -4,99 +4,11 @@
 // check tests, resynchronisation, chat, leaving and the Hall of Fame entry.
 #include <sys/stat.h>
 
-#include "ControllerFixture.h"
-#include "ai/CribAI.h"
+#include "OnlineFixture.h"
 #include "core/CribAccess.h"
-#include "net/CribClient.h"
-#include "net/FakeLink.h"
 
 namespace pegloft::test {
 namespace {
-
-class OnlineTest : public ControllerTest {
- protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    C->OnMakeLink = [this]() -> std::unique_ptr<TNetLink> {
-      return std::make_unique<TFakeLink>(S);
-    };
-    C->OnCopyText = [this](const std::string& s) { Copied = s; };
-    C->BuildRegions();
-  }
-
-  // Delivers what the "server" queued, as the window's 50 ms timer does.
-  void Poll() { C->PollNetwork(50); }
-  void Server(const std::string& line) {
-    S.Incoming.push_back(line);
-    Poll();
-  }
-  void Accept() {
-    S.Transport = lsOpen;
-    Poll();
-  }
-  void Drop() {
-    S.Transport = lsClosed;
-    Poll();
-  }
-  std::vector<std::string> SentSince(size_t n) const {
-    return std::vector<std::string>(S.Sent.begin() + n, S.Sent.end());
-  }
-  std::string OnlineIni() const {
-    std::string t;
-    ReadFileText(ConfigDir + "/pegloft/online.ini", t);
-    return t;
-  }
-
-  // Create a room from the online screen; the server seats us at `seat`.
-  void EnterRoom(int seat = 0, bool host = true) {
-    ClickCaption("Play online");
-    ClickCaption("Create a room");
-    Accept();
-    Server("ok");
-    ASSERT_EQ(S.Sent.back(), "create");
-    Server("room QX7P " + std::to_string(seat) + " " + (host ? "1" : "0") + " tok" +
-           std::to_string(seat));
-    Server("lobby 2 0 0 1 0 0 lobby +Player +Bob # # 0");
-  }
-
-  // The server deals and relays; Ref is its own engine.
-  void StartGame(int seed, int players = 2) {
-    Ref.NewGame(players, false, 121, seed);
-    Seq = 0;
-    Server("start " + std::to_string(seed) + " " + std::to_string(players) + " 0 0 1 0");
-    Server("live " + std::to_string(Ref.StateHash()));
-  }
-  std::string Relay(int seat, const TCribMove& m, bool withCheck = true) {
-    EXPECT_TRUE(Ref.ApplyMove(seat, m));
-    std::string line =
-        "mv " + std::to_string(Seq++) + " " + std::to_string(seat) + " " + MoveToText(m);
-    if (withCheck) line += " " + std::to_string(Ref.StateHash());
-    return line;
-  }
-  // The server's answer to our last "mv": applied and relayed back.
-  void Echo(int seat) {
-    const auto w = SplitWords(S.Sent.back());
-    ASSERT_EQ(w[0], "mv");
-    ASSERT_EQ(WordToInt(w[1], -1), Seq);
-    TCribMove m;
-    ASSERT_TRUE(WordsToMove(std::vector<std::string_view>(w.begin() + 2, w.end()), m));
-    Server(Relay(seat, m));
-  }
-  // The other seat moves as a computer would.
-  bool OtherMoves(int other) {
-    int seat = 0;
-    TCribMove m;
-    if (!ChooseMove(Ref, AiRng, skNormal, seat, m) || seat != other) return false;
-    Server(Relay(seat, m));
-    return true;
-  }
-
-  TFakeLink::TShared S;
-  TCribGame Ref;
-  int Seq = 0;
-  TRng AiRng{77};
-  std::string Copied;
-};
 
 TEST_F(OnlineTest, CreateARoomSeatsTheHostAndWritesTheRejoinFile) {
   ASSERT_TRUE(FindCaption("Play online"));
@@ -250,11 +162,13 @@ TEST_F(OnlineTest, ARejectedMoveMaySendAgain) {
   EXPECT_EQ(C->Sel1, -1) << "the chosen places hold other cards now";
 }
 
-TEST_F(OnlineTest, OutOfStepMovesResyncAndTheReplayedHistoryIsQuiet) {
+TEST_F(OnlineTest, OutOfStepMovesResyncAndTheReplayedHistoryIsToldQuietly) {
   EnterRoom(0);
   StartGame(77);
   Server(Relay(1, {mkDiscard, 0, 1}));
   ASSERT_TRUE(C->Game->Discarded[1]);
+  const std::vector<std::string> told(C->Log.begin(), C->Log.begin() + C->LogCount);
+  ASSERT_EQ(told.size(), 1u);
   const int opens = S.Opens;
   // The server skips a sequence number.
   ++Seq;
@@ -274,14 +188,25 @@ TEST_F(OnlineTest, OutOfStepMovesResyncAndTheReplayedHistoryIsQuiet) {
   Server("room QX7P 0 1 tok0");
   Ref.NewGame(2, false, 121, 77);
   Seq = 0;
+  const size_t sounds = Sounds.size();
+  const long long heard = C->LogSerial;
   Server("start 77 2 0 0 1 0");
+  const size_t dealt = Sounds.size();  // a new start deals, with its sound
   Server(Relay(1, {mkDiscard, 0, 1}));
   Server(Relay(0, {mkDiscard, 2, 3}));
   EXPECT_EQ(C->Notice, "Catching up with the server...") << "until the check";
+  // The story so far is told again from the history, with the move the
+  // fault held back, without a sound and without being news.
+  ASSERT_EQ(C->LogCount, 2);
+  EXPECT_EQ(C->Log[0], told[0]);
+  EXPECT_EQ(C->Log[1].rfind("You put", 0), 0u) << C->Log[1];
+  EXPECT_EQ(Sounds.size(), dealt);
+  EXPECT_LE(dealt, sounds + 1);
+  EXPECT_EQ(C->LogSerial, heard);
   const int lines = C->LogCount;
   Server("live " + std::to_string(Ref.StateHash()));
   EXPECT_TRUE(C->Notice.empty());
-  EXPECT_EQ(C->LogCount, lines) << "the history is applied without narration";
+  EXPECT_EQ(C->LogCount, lines);
   EXPECT_EQ(C->Game->RecordText(), Ref.RecordText());
   // A live move is told again.
   ASSERT_EQ(C->Game->Phase, phCut);
@@ -335,13 +260,31 @@ TEST_F(OnlineTest, LostConnectionAndServerErrorsShowOnTheTable) {
   StartGame(77);
   Drop();
   EXPECT_TRUE(C->Notice.empty()) << "a drop is rejoined quietly";
+  EXPECT_EQ(C->PresenceText(), "");
   EXPECT_TRUE(C->IsBusy());
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 7; ++k) {
     C->PollNetwork(C->Client->RetryDelay);
     Drop();
+    // A failed retry is an outage worth telling.
+    EXPECT_EQ(C->PresenceText(), "The connection to the server was lost; trying to rejoin...");
   }
-  EXPECT_EQ(C->Notice, "The connection to the server was lost.");
+  C->PollNetwork(C->Client->RetryDelay);
+  Drop();
+  // The server is down for longer than the retries: the seat stays the
+  // player's, offered again after leaving the table.
+  EXPECT_EQ(C->Notice,
+            "The connection to the server was lost and could not be made again. Your seat is "
+            "kept: leave the table, then Play online offers it back.");
   EXPECT_TRUE(C->IsOnline() == false);
+  ClickCaption("Leave the table");
+  EXPECT_EQ(C->Mode, mdMenu);
+  EXPECT_NE(OnlineIni().find("token=tok0"), std::string::npos);
+  ClickCaption("Play online");
+  EXPECT_EQ(C->OnlineMessage(), "Your game in room QX7P is still open.");
+  ClickCaption("Rejoin");
+  Accept();
+  Server("ok");
+  EXPECT_EQ(S.Sent.back(), "join QX7P tok0");
 }
 
 TEST_F(OnlineTest, LeavingReturnsToTheMenuOrTheLocalMatch) {
@@ -523,6 +466,160 @@ TEST_F(OnlineTest, ABadServerAddressIsToldOnTheConnectScreen) {
   EXPECT_EQ(S.Opens, 0);
 }
 
+TEST_F(OnlineTest, AfterTheResultTheHostStartsARematchInTheSameRoom) {
+  EnterRoom(0, true);
+  for (const int seed : {77, 78}) {
+    SCOPED_TRACE(seed);
+    StartGame(seed);
+    ASSERT_EQ(C->Mode, mdPlaying);
+    PlayOut();
+    ASSERT_FALSE(HasFatalFailure());
+    Server("over 0");
+    Server("lobby 2 0 0 1 0 0 over +Player +Bob # # 0");
+    ASSERT_TRUE(FindCaption("Rematch"));
+    const size_t n = S.Sent.size();
+    ClickCaption("Rematch");
+    EXPECT_EQ(SentSince(n), std::vector<std::string>{"rematch"});
+  }
+  // The room's own screen is a click away, and "Back" returns to the result.
+  ClickCaption("Room");
+  EXPECT_EQ(C->Mode, mdOnline);
+  EXPECT_TRUE(FindCaption("Rematch"));
+  EXPECT_TRUE(FindCaption("Chat"));
+  ClickCaption("Back");
+  EXPECT_EQ(C->Mode, mdOver);
+  EXPECT_TRUE(C->OnlineGame);
+  // A guest waits for the host.
+  Server("room QX7P 0 0 tok0");
+  EXPECT_FALSE(FindCaption("Rematch"));
+  const TRegion* waiting = FindCaption("Waiting for the host to start a rematch");
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_FALSE(waiting->Enabled);
+  EXPECT_EQ(RegionName(*C, *waiting), waiting->Caption) << "read as what it says";
+  EXPECT_EQ(C->Client->RoomCode, "QX7P") << "game after game without a new code";
+}
+
+// Planted one at a time, each of these slipped past the suite once.
+TEST_F(OnlineTest, AFreshDealsLiveCheckIsComparedToo) {
+  EnterRoom(0);
+  StartGame(77);
+  EXPECT_EQ(C->ResyncCount, 0) << "the right check value";
+  Server("start 78 2 0 0 1 0");
+  Server("live 12345");  // not what the deal of 78 gives: no move to compare yet
+  EXPECT_EQ(C->ResyncCount, 1);
+  EXPECT_EQ(C->Notice, CatchingUp);
+}
+
+TEST_F(OnlineTest, ChatThatArrivesWhileThePanelIsOpenIsRead) {
+  EnterRoom(0);
+  StartGame(77);
+  ClickCaption("Chat");
+  Server("chat 1 Bob seen at once");
+  EXPECT_EQ(C->UnreadChat, 0);
+  ClickCaption("Close");
+  Server("chat 1 Bob not yet seen");
+  EXPECT_EQ(C->UnreadChat, 1);
+}
+
+// Lines a hostile server sent while the whole controller was fuzzed: each
+// is a fault to recover from (or nothing at all), never a table without the
+// player or a line in the narration.
+TEST_F(OnlineTest, HostileLinesFoundByFuzzingChangeNothingOrResync) {
+  const struct {
+    const char* What;
+    int Seat;
+    std::string Start;
+  } faults[] = {
+      {"our seat beyond the game's players", 2, "start 77 2 0 0 1 0"},
+      {"our seat at the last place of four, in a game of three", 3, "start 77 3 0 0 1 0"},
+      {"five players", 0, "start 77 5 0 0 1 0"},
+      {"one player", 0, "start 77 1 0 0 1 0"},
+  };
+  // Each time from a fresh start with nothing to rejoin.
+  const auto fresh = [&] {
+    DeleteWithTemp(ConfigDir + "/pegloft/online.ini");
+    Restart();
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.What);
+    fresh();
+    EnterRoom(f.Seat);
+    Server(f.Start);
+    EXPECT_EQ(C->ResyncCount, 1);
+    EXPECT_FALSE(C->OnlineGame) << "no table";
+    EXPECT_EQ(C->Mode, mdOnline);
+  }
+  // The resyncs run out before any table: the message stands on the screen
+  // the player is on, with the way out.
+  fresh();
+  EnterRoom(2);
+  for (int i = 0; i < 6; ++i) {
+    Server("start 77 2 0 0 1 0");
+    if (C->Client->ClientPhase == cpOffline) {
+      Reconnect();
+      Server("room QX7P 2 1 tok2");
+    }
+  }
+  EXPECT_EQ(C->OnlineMessage(),
+            "The game got out of step with the server. Please leave and join again.");
+  ASSERT_TRUE(FindCaption("Leave"));
+  ClickCaption("Leave");
+  EXPECT_TRUE(FindCaption("Create a room"));
+
+  // An answer to no entry, and texts far longer than any server's.
+  fresh();
+  EnterRoom(0);
+  StartGame(77);
+  const int lines = C->LogCount;
+  Server("perfect ok 7");
+  EXPECT_EQ(C->LogCount, lines);
+  EXPECT_TRUE(C->StatusText.empty());
+  Server("lobby 2 0 0 1 0 0 playing +Player +" + std::string(5000, 'B') + " # # 0");
+  EXPECT_EQ(C->SeatName(1), std::string(20, 'B'));
+  Server("err " + std::string(5000, 'e'));
+  EXPECT_EQ(C->ClientError().size(), 400u);
+}
+
+// "Annabel Lee-Smithers" is 20 bytes; the server turns its space into a
+// two-byte no-break space before cutting to 20, so it comes back as
+// "Annabel Lee-Smither". The player still knows it for their own.
+TEST_F(OnlineTest, ANameIsKnownAsTheServerCutsIt) {
+  C->AnswerText(1, "Annabel Lee-Smithers");
+  EnterAsWatcher();
+  Server("lobby 2 0 0 1 0 0 playing +Bob _ # # 1");
+  StartGame(77);
+  ClickCaption("Chat");
+  ClickCaption("Mute chat");
+  Server("chat -1 Annabel\xC2\xA0Lee-Smither my own words");
+  ASSERT_GT(C->ChatLineCount, 0);
+  EXPECT_EQ(C->ChatLines[C->ChatLineCount - 1].Text, "my own words") << "shown though muted";
+  C->AnswerText(6, "/block Annabel Lee-Smither");
+  EXPECT_EQ(C->ChatLines[C->ChatLineCount - 1].Text, "You cannot block yourself.");
+  ClickCaption("Block...");
+  for (int i = 0; i < C->CandidateCount; ++i)
+    EXPECT_EQ(C->Candidates[i].find("Annabel"), std::string::npos) << C->Candidates[i];
+}
+
+// A campaign match left for the hub (or finished) is over: an online game
+// later returns to the menu, not to the campaign's table as a local match.
+TEST_F(OnlineTest, ACampaignMatchLeftIsNeverResumedAfterAnOnlineGame) {
+  ClickCaption("Campaign");
+  for (int i = 0; i < MaxStoryPages && Find(acStoryNext); ++i) Click(acStoryNext);
+  Click(acCampOpp0);
+  for (int i = 0; i < MaxStoryPages && Find(acStoryNext); ++i) Click(acStoryNext);
+  ASSERT_TRUE(C->IsCampaignMatch());
+  HumanStep();
+  ClickCaption("Menu");
+  ASSERT_EQ(C->Mode, mdCampaign);
+  Click(acCampMenu);
+  ASSERT_EQ(C->Mode, mdMenu);
+  EnterRoom(0);
+  StartGame(77);
+  ClickCaption("Leave");
+  EXPECT_EQ(C->Mode, mdMenu);
+  EXPECT_FALSE(C->GameInProgress);
+}
+
 class PerfectEntryTest : public OnlineTest {
  protected:
   void Submit() {
@@ -567,6 +664,50 @@ TEST_F(PerfectEntryTest, DuringAnOnlineGameTheOpenConnectionStays) {
   Server("perfect ok 3");
   EXPECT_EQ(C->Client->ClientPhase, cpInRoom);
   EXPECT_TRUE(C->OnlineGame);
+}
+
+// No server answers: the player hears it where they are, the entry is
+// kept for the menu, and nothing keeps polling the network.
+TEST_F(PerfectEntryTest, AnUnreachableHallOfFameIsToldAndTheEntryKeptForTheMenu) {
+  Submit();
+  S.Error = "Cannot reach localhost:8766 [127.0.0.1] (Connection refused)";
+  Drop();
+  EXPECT_EQ(C->Log[C->LogCount - 1],
+            "The Hall of Fame could not be reached: Cannot reach localhost:8766 [127.0.0.1] "
+            "(Connection refused). Your hand is kept: send it from the menu later.");
+  EXPECT_FALSE(C->IsOnline());
+  EXPECT_EQ(C->PerfectProof, "77.2.0.121.0:1d0.1,");
+  ASSERT_TRUE(FindCaption("Send your 29 to the Hall of Fame"));
+  ClickCaption("Send your 29 to the Hall of Fame");
+  Accept();
+  Server("ok");
+  EXPECT_EQ(S.Sent.back(), "perfect Ann");
+  Server("perfect ok 5");
+  EXPECT_EQ(C->Log[C->LogCount - 1].rfind("In the Hall of Fame, number 5: ", 0), 0u);
+  EXPECT_FALSE(FindCaption("Send your 29 to the Hall of Fame"));
+  EXPECT_FALSE(C->IsOnline());
+}
+
+// Sent while the room's connection is being rejoined, the entry waits for
+// that connection: no fresh one takes the room and its token away.
+TEST_F(PerfectEntryTest, DuringARejoinTheEntryWaitsForTheRoomsConnection) {
+  EnterRoom(0);
+  StartGame(77);
+  Drop();
+  const int opens = S.Opens;
+  Submit();
+  EXPECT_EQ(S.Opens, opens) << "no connection of its own";
+  EXPECT_EQ(C->Client->SeatToken, "tok0");
+  const size_t n = S.Sent.size();
+  Reconnect();
+  EXPECT_EQ(SentSince(n),
+            (std::vector<std::string>{"hello 101 0.1.0 Player", "pfx 77.2.0.121.0:1d0.1,",
+                                      "perfect Ann", "join QX7P tok0"}));
+  Server("room QX7P 0 1 tok0");
+  Server("perfect ok 2");
+  EXPECT_TRUE(C->OnlineGame);
+  EXPECT_EQ(C->Client->ClientPhase, cpInRoom);
+  EXPECT_NE(OnlineIni().find("token=tok0"), std::string::npos);
 }
 
 TEST(HallOfFameAddress, BuildSiteOrTheServersOwnPage) {

@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TEdited{"[config]\nplayers=7\ntarget=100\nskill=5\n", 2, 121, 1, false, "Player"},
         TEdited{"[config]\nplayers=1\ntarget=-61\nskill=0\n", 2, 121, 0, false, "Player"},
+        // The top of 2..4 and the value just past it.
+        TEdited{"[config]\nplayers=5\n", 2, 121, 1, false, "Player"},
+        TEdited{"[config]\nplayers=4\n", 4, 121, 1, false, "Player"},
         // The Expert is its skill number, 6; its neighbours are normal.
         TEdited{"[config]\nskill=6\n", 2, 121, 6, false, "Player"},
         TEdited{"[config]\nskill=7\n", 2, 121, 1, false, "Player"},

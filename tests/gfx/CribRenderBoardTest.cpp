@@ -396,17 +396,23 @@ TEST_F(BoardTeams, PartnersCribAndTheDealerWordAgree) {
   EXPECT_NE(g.Text("West & East"), nullptr);
 }
 
-TEST_F(BoardTest, NamesShrinkToFitANarrowBoardInsideTheirClip) {
+TEST_F(BoardTest, NamesShrinkThenAreCutToFitANarrowBoardShortOfItsHoles) {
   Start(2, false, 121);
   layout.BoardRect = RectF(10, 10, 300, 200);
   Paint();
-  // Room is 0.165 * 300 - 22 = 27.5 px; the recorder's bold advance is 0.55.
-  const TCall* computer = g.Text("Computer");
+  // The first holes stand at 10 + 0.165 * 300 = 59.5 (radius 1.6), the
+  // names start at 36.5 clear of the stripe: 59.5 - 1.6 - 5 - 36.5 = 16.4 px
+  // of room. The recorder's bold advance is 0.55 per character.
   const TCall* you = g.Text("You");
-  ASSERT_NE(computer, nullptr);
   ASSERT_NE(you, nullptr);
-  EXPECT_DOUBLE_EQ(computer->Size, 8);  // never below 8, even when too wide
-  EXPECT_DOUBLE_EQ(you->Size, 13);      // fits at the starting size
+  EXPECT_DOUBLE_EQ(you->Size, 9);  // 3 * 0.55 * 9 = 14.85 fits, 10 would not
+  // "Computer" is too wide even at 7: cut to the room with an ellipsis.
+  const auto computer =
+      g.Where([](const TCall& k) { return k.Op == TOp::DrawText && k.Bold && k.Text != "You"; });
+  ASSERT_EQ(computer.size(), 1u);
+  EXPECT_DOUBLE_EQ(computer[0].Size, 7);
+  EXPECT_TRUE(computer[0].Text.ends_with("\xE2\x80\xA6")) << computer[0].Text;
+  EXPECT_LE(g.TextWidth(computer[0].Text, true, 7), 16.4 + 1e-9);
   // Each label is drawn inside its own clip, reset right after.
   const int youIdx = g.IndexOf([](const TCall& k) { return k.Text == "You"; });
   const TCall& clip = g.Calls[youIdx - 1];
@@ -420,7 +426,7 @@ TEST_F(BoardTest, NamesShrinkToFitANarrowBoardInsideTheirClip) {
 // The names start right of each track's colour stripe, whatever the width.
 TEST_F(BoardTest, NamesClearTheSideStripeAtEveryBoardWidth) {
   Start(4, true, 121);
-  for (double w : {200.0, 300.0, 564.0, 700.0, 750.0, 846.0, 1034.0, 1804.0, 3000.0}) {
+  for (double w : {200.0, 300.0, 420.0, 564.0, 700.0, 750.0, 846.0, 1034.0, 1804.0, 3000.0}) {
     SCOPED_TRACE(w);
     layout.BoardRect = RectF(10, 10, w, 0.3 * w);
     Paint();
@@ -433,17 +439,26 @@ TEST_F(BoardTest, NamesClearTheSideStripeAtEveryBoardWidth) {
       if (k.Text == "skunk" || k.Text == "x2") continue;
       EXPECT_GE(k.X, stripeRight + 2) << k.Text;
     }
-    // Each name fits in its clip whenever it can at the smallest size.
-    int idx = -1;
+    // Each name (a team's may take two lines) fits in its clip and ends
+    // short of the first holes, whatever the board's width.
+    double firstHole = 1e9;
+    for (const TCall& h : Holes()) firstHole = std::min(firstHole, h.X - h.R);
+    const TCall* clip = nullptr;
     for (const TCall& k : g.Calls) {
-      ++idx;
+      if (k.Op == TOp::SetClip) clip = &k;
       if (k.Op != TOp::DrawText || !k.Bold) continue;
-      const TCall& clip = g.Calls[idx - 1];
-      ASSERT_EQ(clip.Op, TOp::SetClip);
+      ASSERT_NE(clip, nullptr);
       const double width = g.TextWidth(k.Text, true, k.Size);
-      if (k.Size > 8) {
-        EXPECT_LE(k.X + width, clip.X + clip.W + 1e-9) << k.Text;
-      }
+      EXPECT_LE(k.X + width, clip->X + clip->W + 1e-9) << k.Text;
+      EXPECT_LT(k.X + width, firstHole) << k.Text;
+    }
+    // On the narrowest boards the partners take a line each.
+    // Where the team's name will not go on one line, the partners take a
+    // line each.
+    if (w == 420) {
+      EXPECT_EQ(g.Text("You & North"), nullptr);
+      EXPECT_NE(g.Text("You &"), nullptr);
+      EXPECT_NE(g.Text("North"), nullptr);
     }
   }
 }

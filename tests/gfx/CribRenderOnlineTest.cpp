@@ -73,7 +73,10 @@ TEST_F(OnlineScreenTest, ConnectingThenTheRoomCodeAndErrors) {
   EXPECT_NE(g.Text("Connecting..."), nullptr);
   ASSERT_NE(g.Text("The server is full."), nullptr);
   EXPECT_EQ(g.Text("The server is full.")->Color, ColRed);
-  EXPECT_DOUBLE_EQ(g.Text("The server is full.")->Y, 0.3 * 760);
+  // Written into the controller's message band, first line first.
+  const TRectF& band = C.MessageRect;
+  EXPECT_DOUBLE_EQ(g.Text("The server is full.")->X, band.X);
+  EXPECT_DOUBLE_EQ(g.Text("The server is full.")->Y, band.Y + MessageLineStep / 2);
   Server("ok");
   Server("room QX7P 0 1 tok");
   g = Draw();

@@ -42,10 +42,11 @@ class PerfectTest : public ::testing::Test {
     c.PerfectStarter = MakeCard(4, 3);
     c.PerfectText = "You hold the best hand in cribbage!";
   }
+  // The scene as the table draws it over its veiled layer.
   void At(double ms) {
     c.PerfectMs = ms;
     g.Clear();
-    DrawPerfectHand(g, c, c.Layout);
+    DrawPerfectScene(g, c, c.Layout);
   }
   double S() const { return std::max(std::min(W, H) / 600, 0.5); }
   // Spark and flash circles: everything round that is not one of the three
@@ -60,13 +61,14 @@ class PerfectTest : public ::testing::Test {
 };
 
 TEST_F(PerfectTest, AtTheStartOnlyVeilRaysConfettiAndCaption) {
-  At(0);
-  ASSERT_FALSE(g.Calls.empty());
+  DrawPerfectVeil(g, c.Layout);
+  ASSERT_EQ(g.Calls.size(), 1u);
   const TCall& veil = g.Calls[0];
   EXPECT_EQ(veil.Op, TOp::FillRectAlpha);
   EXPECT_DOUBLE_EQ(veil.W, W);
   EXPECT_DOUBLE_EQ(veil.H, H);
   EXPECT_DOUBLE_EQ(veil.Alpha, 0.9);
+  At(0);
   EXPECT_EQ(g.Find(TOp::FillPolygon).size(), 8u);  // eight rays
   EXPECT_EQ(g.Find(TOp::FillRect).size(), 60u);    // confetti
   EXPECT_EQ(Sparks(), 0u);

@@ -115,7 +115,6 @@ TEST(DrawRegion, CaptionShrinksToFitAndStopsAtNine) {
       {"Play", {0, 0, 200, 20}, 9},                 // 0.45 x 20 = 9, no shrinking needed
       {std::string(20, 'x'), {0, 0, 112, 40}, 10},  // 20 x 0.5 x 10 = 100 fits in 100
       {std::string(20, 'x'), {0, 0, 111, 40}, 9},   // 10 is 1 px too wide
-      {std::string(60, 'x'), {0, 0, 60, 40}, 9},    // too wide even at 9: overflows at 9
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Caption + " in width " + std::to_string(k.Rect.W));
@@ -124,6 +123,24 @@ TEST(DrawRegion, CaptionShrinksToFitAndStopsAtNine) {
     const TCall* text = g.Text(k.Caption);
     ASSERT_NE(text, nullptr);
     EXPECT_DOUBLE_EQ(text->Size, k.Size);
+  }
+}
+
+// Too wide even at 9 (a name from the server, say): cut to the button with
+// an ellipsis, never drawn across its neighbours, keeping as much as fits.
+TEST(DrawRegion, ACaptionTooWideAtNineIsCutWithAnEllipsis) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  for (const double w : {60.0, 61.0, 59.0}) {
+    SCOPED_TRACE(w);
+    TRecordingGfx g;
+    DrawRegion(g, Button(std::string(60, 'x'), false, true, {0, 0, w, 40}));
+    const auto texts = g.Find(TOp::DrawText);
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string& drawn = texts[0].Text;
+    EXPECT_DOUBLE_EQ(texts[0].Size, 9);
+    ASSERT_TRUE(drawn.ends_with(ellipsis)) << drawn;
+    EXPECT_LE(g.TextWidth(drawn, false, 9), w - 12);
+    EXPECT_GT(g.TextWidth("x" + drawn, false, 9), w - 12) << "as much as fits";
   }
 }
 
@@ -602,7 +619,11 @@ TEST_F(TableTest, NoticeLineIsRedAndCentredNearTheTop) {
   EXPECT_EQ(notice->Color, ColRed);
   EXPECT_EQ(notice->Align, taCenter);
   EXPECT_DOUBLE_EQ(notice->X, 550);
-  EXPECT_DOUBLE_EQ(notice->Y, 0.045 * 760);
+  // Its first line stands above the board, right of the corner's button.
+  const TRectF& box = c.Layout.NoticeRect;
+  EXPECT_DOUBLE_EQ(notice->Y, box.Y + 7.5);
+  EXPECT_LE(box.Y + box.H, c.Layout.BoardRect.Y);
+  EXPECT_GE(box.X, 0.11 * 1100 + 12);
 }
 
 TEST_F(TableTest, TableStartsWithAFullBackgroundAndEndsWithItsButtons) {

@@ -233,6 +233,58 @@ TEST(LclGfxText, LargeLinesShowWhereQtPutsThemAlikeKeptOrNot) {
   }
 }
 
+// Large lines are kept cut to their ink, the least recently drawn making
+// room when more than the kept bytes would be held; lines drawn again, after
+// others pushed them out or while they are kept, and a second colour of one
+// line, look as they do drawn afresh, on a background with detail.
+TEST(LclGfxText, KeptLinesDrawAlikeWhileKeptAfterBeingDroppedAndInAnotherColour) {
+  const auto background = [](TCanvas& cv) {
+    for (int y = 0; y < cv.image.height(); y += 7)
+      cv.painter.fillRect(0, y, cv.image.width(), 3, QColor(40 + y % 90, 90, 160));
+  };
+  TCanvas kept(1300, 900), plain(1300, 900);
+  plain.gfx->SetCaching(false);
+  for (TCanvas* cv : {&kept, &plain}) {
+    background(*cv);
+    // Twelve sizes of a few megabytes each: more than is kept.
+    for (int size = 400; size < 880; size += 40)
+      cv->gfx->DrawText("29", 0xFFE27A, taCenter, true, 650, 450, size);
+    for (const int size : {400, 840, 400, 600}) {  // dropped, kept, drawn again, kept
+      cv->gfx->DrawText("29", 0x5A3A00, taCenter, true, 655, 455, size);
+      cv->gfx->DrawText("29", 0xFFE27A, taCenter, true, 650, 450, size);
+    }
+  }
+  EXPECT_EQ(kept.Done(), plain.Done());
+}
+
+// Qt notes for every glyph of a large line that the subpixel layout is
+// unknown. While a backend that drew one lives, that note alone is dropped;
+// every other message reaches the handler that was in place, and that
+// handler is back once the last such backend has gone.
+std::vector<std::string> GProbes;  // what the test's handler saw
+
+TEST(LclGfxText, TheSubpixelNoteIsDroppedWhileLargeLinesAreDrawn) {
+  const QtMessageHandler mine = [](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (m.startsWith(QLatin1String("probe"))) GProbes.push_back(m.toStdString());
+  };
+  const QtMessageHandler before = qInstallMessageHandler(mine);
+  {
+    TCanvas first, second;
+    first.gfx->DrawText("29", 0xFFFFFF, taLeft, true, 10, 60, 100);
+    second.gfx->DrawText("29", 0xFFFFFF, taLeft, true, 10, 60, 100);
+    qWarning("probe: the subpixel layout is unknown");
+    qWarning("probe: another warning");
+    qInfo("probe: information, subpixel layout is unknown");  // only the warning is dropped
+    first.gfx.reset();
+    qWarning("probe: the subpixel layout is unknown, one backend left");
+  }
+  qWarning("probe: the subpixel layout is unknown, none left");
+  EXPECT_EQ(GProbes, (std::vector<std::string>{
+                         "probe: another warning", "probe: information, subpixel layout is unknown",
+                         "probe: the subpixel layout is unknown, none left"}));
+  EXPECT_EQ(qInstallMessageHandler(before), mine);
+}
+
 TEST(LclGfxClip, ConfinesDrawingAndEachClipReplacesTheLast) {
   TCanvas cv(100, 100);
   cv.gfx->SetClip(0, 0, 20, 20);

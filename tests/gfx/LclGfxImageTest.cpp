@@ -218,7 +218,10 @@ TEST(LclGfxPictures, MissingPicturesDrawNothingAndOutOfRangeIsIgnored) {
   EXPECT_EQ(embedded.gfx->PictureScaleCount(), 0);
 }
 
-TEST(LclGfxPictures, EachPictureKeepsItsOwnSize) {
+// Two sizes of a picture are kept (the screens of a portrait window show one
+// picture at two sizes); a third drops the one drawn longest ago.
+TEST(LclGfxPictures, EachPictureKeepsItsTwoLatestSizes) {
+  static_assert(TLclGfx::PictureSizeSlots == 2);
   TPictureFolder folder;
   TCanvas cv(200, 200, qRgb(0, 0, 0), folder.Root());
   TLclGfx& g = *cv.gfx;
@@ -229,13 +232,50 @@ TEST(LclGfxPictures, EachPictureKeepsItsOwnSize) {
   g.DrawPicture(pcCabin, 50, 50, 100, 75);
   g.DrawPicture(pcCabin, 50, 50, 100, 75);
   EXPECT_EQ(g.PictureScaleCount(), 2);
-  g.DrawPicture(pcCabin, 10, 20, 8, 8);  // alternating sizes rebuild it each time
+  g.DrawPicture(pcCabin, 10, 20, 8, 8);  // alternating between two sizes keeps both
+  EXPECT_EQ(g.PictureScaleCount(), 2);
+  g.DrawPicture(pcCabin, 0, 0, 20, 15);  // a third drops 100 x 75, drawn longest ago
   EXPECT_EQ(g.PictureScaleCount(), 3);
+  g.DrawPicture(pcCabin, 10, 20, 8, 8);
+  EXPECT_EQ(g.PictureScaleCount(), 3);
+  g.DrawPicture(pcCabin, 50, 50, 100, 75);
+  EXPECT_EQ(g.PictureScaleCount(), 4);
   g.DrawPicture(pcForest, 0, 0, 100, 75);  // not in the folder
-  EXPECT_EQ(g.PictureScaleCount(), 3);
+  EXPECT_EQ(g.PictureScaleCount(), 4);
   const QImage& img = cv.Done();
-  EXPECT_EQ(InkBox(img, qRgb(0, 0, 0)), QRect(10, 20, 8, 8) | QRect(50, 50, 100, 75));
+  EXPECT_EQ(InkBox(img, qRgb(0, 0, 0)), QRect(0, 0, 20, 15) | QRect(50, 50, 100, 75));
   EXPECT_EQ(img.pixel(100, 90), qRgb(200, 120, 40));  // a flat picture scales flat
+}
+
+// A picture scaled ahead at the size and scale a draw will ask for is only
+// copied then, and looks the same as one scaled on the spot.
+TEST(LclGfxPictures, APreparedPictureIsDrawnWithoutScalingAgain) {
+  TPictureFolder folder;
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    TLclGfx ahead(folder.Root());
+    EXPECT_FALSE(ahead.PictureReady(pcCabin, 100.4, 75.2, scale));
+    ahead.PreparePicture(pcCabin, 100.4, 75.2, scale);
+    ahead.PreparePicture(pcForest, 100, 75, scale);  // missing: nothing kept, nothing fails
+    ahead.PreparePicture(PictureCount, 100, 75, scale);
+    EXPECT_TRUE(ahead.PictureReady(pcCabin, 100.4, 75.2, scale));
+    EXPECT_FALSE(ahead.PictureReady(pcCabin, 101, 75.2, scale));
+    EXPECT_FALSE(ahead.PictureReady(pcCabin, 100.4, 75.2, scale + 1));
+    EXPECT_FALSE(ahead.PictureReady(pcForest, 100, 75, scale));
+    EXPECT_EQ(ahead.PictureScaleCount(), 1);
+    const int side = static_cast<int>(200 * scale);
+    TCanvas drawn(side, side, qRgb(0, 0, 0), folder.Root());
+    TCanvas fresh(side, side, qRgb(0, 0, 0), folder.Root());
+    for (TCanvas* cv : {&drawn, &fresh}) {
+      TLclGfx& g = cv == &drawn ? ahead : *cv->gfx;
+      g.SetCanvas(&cv->painter, scale);
+      g.DrawPicture(pcCabin, 20, 30, 100.4, 75.2);
+      g.SetCanvas(nullptr);
+    }
+    EXPECT_EQ(ahead.PictureScaleCount(), 1);
+    EXPECT_EQ(fresh.gfx->PictureScaleCount(), 1);
+    EXPECT_EQ(drawn.Done(), fresh.Done());
+  }
 }
 
 // A picture that could not be loaded is looked for again on the next draw.

@@ -197,6 +197,21 @@ TEST_P(ScreenCache, TheSkunkSceneAndTheCelebrationPaintAlike) {
   }
 }
 
+// Frame by frame as the frame timer paints it: the title growing through a
+// new size each frame, then pulsing between a few kept ones.
+TEST_P(ScreenCache, TheCelebrationPaintsAlikeFrameByFrame) {
+  StartMatch(2, false, false, false, 121);
+  C->OnPerfectHand(0, false, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)});
+  for (const auto& [from, to] : {std::pair{0, 700}, std::pair{3000, 3500}}) {
+    C->PerfectMs = from;
+    for (int ms = from; ms < to; ms += 16) {
+      C->PerfectMs = ms;
+      frames->Frame("celebration at " + std::to_string(ms) + " ms");
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ScreenCache, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {
                            return info.param == 1.0 ? std::string("Scale1") : std::string("Scale2");

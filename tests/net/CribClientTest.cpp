@@ -3,6 +3,8 @@
 // commands' limits, the Hall of Fame chunks and the rejoin schedule.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "net/CribClient.h"
 #include "net/FakeLink.h"
 
@@ -279,6 +281,9 @@ TEST_F(ClientTest, RoomListCounts) {
   EXPECT_EQ(C.RoomsReceived, 0);
   Server("rooms 1000");
   EXPECT_EQ(C.Rooms.size(), 1000u);
+  Server("rooms 1001");  // one past the limit
+  EXPECT_TRUE(C.Rooms.empty());
+  EXPECT_FALSE(C.RoomsComplete);
 }
 
 TEST_F(ClientTest, ChatLinesAndTheirQueue) {
@@ -349,6 +354,39 @@ TEST_F(ClientTest, CommandsOnTheWire) {
   EXPECT_FALSE(C.RejoinArmed);
 }
 
+// Whatever a server sends, a name keeps to the server's own limit of 20
+// bytes (a seat word to its mark and 20), a room code to 16, a message to
+// 400, each cut at a character boundary.
+TEST_F(ClientTest, TextsFromTheServerAreCutToTheirLimits) {
+  Seated();
+  const std::string e = "\xC3\xA9";  // two bytes
+  const struct {
+    std::string Line;
+    std::function<std::string()> Kept;
+    std::string Want;
+  } cases[] = {
+      {"lobby 4 0 0 1 0 0 lobby +" + std::string(20, 'a') + " +" + std::string(21, 'b') + " # # 0",
+       [&] { return C.SeatWords[0] + "|" + C.SeatWords[1]; },
+       "+" + std::string(20, 'a') + "|+" + std::string(20, 'b')},
+      {"lobby 4 0 0 1 0 0 lobby +" + std::string(19, 'a') + e + " # # # 0",
+       [&] { return C.SeatWords[0]; }, "+" + std::string(19, 'a')},
+      {"chat 1 " + std::string(21, 'n') + " hi",
+       [&] {
+         TChatMsg m;
+         return C.PopChat(m) ? m.Name + ":" + m.Text : "";
+       },
+       std::string(20, 'n') + ":hi"},
+      {"err " + std::string(401, 'x'), [&] { return C.ErrorMessage; }, std::string(400, 'x')},
+      {"err " + std::string(400, 'y'), [&] { return C.ErrorMessage; }, std::string(400, 'y')},
+      {"room " + std::string(17, 'R') + " 1 0 t", [&] { return C.RoomCode; }, std::string(16, 'R')},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Line.substr(0, 40));
+    Server(k.Line);
+    EXPECT_EQ(k.Kept(), k.Want);
+  }
+}
+
 TEST_F(ClientTest, RejectsAreCountedAndErrorsKept) {
   Seated();
   Server("rej");
@@ -406,6 +444,104 @@ TEST_F(ClientTest, PerfectEntryGoesInChunksAtOnceOrAfterOk) {
   EXPECT_EQ(S.Sent.back(), "perfect Bo");
   EXPECT_EQ(S.Sent[S.Sent.size() - 2], "pfx 1.2.0.121.0:");
   EXPECT_TRUE(C.PerfectAnswer.empty());
+}
+
+TEST_F(ClientTest, AnAnswerToNothingSentIsIgnored) {
+  Greeted();
+  Server("perfect ok 3");
+  EXPECT_TRUE(C.PerfectAnswer.empty()) << "nothing was submitted";
+  EXPECT_FALSE(C.PerfectBusy());
+  C.SendPerfect("Ann", "1.2.0.121.0:");
+  Server("perfect ok 4");
+  EXPECT_EQ(C.PerfectAnswer, "ok 4");
+  C.PerfectAnswer.clear();
+  Server("perfect ok 5");
+  EXPECT_TRUE(C.PerfectAnswer.empty()) << "one answer per entry";
+}
+
+// An entry whose answer has not come when the connection ends is sent again
+// after the next greeting; when the connection is gone for good it is
+// handed back, and nothing keeps the client busy.
+TEST_F(ClientTest, AnUnansweredEntryGoesAgainOrIsHandedBack) {
+  Seated();
+  C.SendPerfect("Ann", "proof");
+  ASSERT_EQ(S.Sent.back(), "perfect Ann");
+  std::string name, proof;
+  Drop();
+  EXPECT_TRUE(C.RejoinArmed);
+  EXPECT_FALSE(C.TakeUnsentPerfect(name, proof)) << "a rejoin is under way";
+  C.TickRejoin(800);
+  Accept();
+  const size_t n = S.Sent.size();
+  Server("ok");
+  EXPECT_EQ(std::vector<std::string>(S.Sent.begin() + n, S.Sent.end()),
+            (std::vector<std::string>{"pfx proof", "perfect Ann", "join ABCD tok123"}));
+  // Gone for good before the answer: handed back once.
+  C.Disconnect();
+  ASSERT_TRUE(C.TakeUnsentPerfect(name, proof));
+  EXPECT_EQ(name, "Ann");
+  EXPECT_EQ(proof, "proof");
+  EXPECT_FALSE(C.PerfectBusy());
+  EXPECT_FALSE(C.TakeUnsentPerfect(name, proof));
+}
+
+// Any line at all shows the server is there; only an open connection's
+// silence counts, and it counts as such only past 50 s.
+TEST_F(ClientTest, SilenceIsCountedOnAnOpenConnectionOnly) {
+  C.TickSilence(60000);
+  EXPECT_FALSE(C.ServerSilent()) << "offline, nobody is silent";
+  Seated();
+  C.TickSilence(SilentLimitMs);
+  EXPECT_FALSE(C.ServerSilent());
+  C.TickSilence(1);
+  EXPECT_TRUE(C.ServerSilent());
+  Server("pong");
+  EXPECT_FALSE(C.ServerSilent());
+  C.TickSilence(SilentLimitMs + 1);
+  Drop();
+  C.TickSilence(1);
+  EXPECT_FALSE(C.ServerSilent()) << "a rejoin is no silence of the server";
+}
+
+// A complaint is an "err" inside a room; the same word refusing a seat
+// back is the end of that room instead.
+TEST_F(ClientTest, ComplaintsInARoomAndRefusedSeatsAreToldApart) {
+  Greeted();
+  Server("err The server is full.");
+  EXPECT_EQ(C.ComplaintSerial, 0) << "not in a room";
+  Server("room ABCD 1 0 tok123");
+  Server("err You are chatting too fast: wait a few seconds.");
+  EXPECT_EQ(C.ComplaintSerial, 1);
+  std::string code;
+  EXPECT_FALSE(C.TakeRejoinRefused(code));
+  Drop();
+  C.TickRejoin(800);
+  Accept();
+  Server("ok");
+  Server("err There is no room ABCD.");
+  EXPECT_EQ(C.ComplaintSerial, 1);
+  ASSERT_TRUE(C.TakeRejoinRefused(code));
+  EXPECT_EQ(code, "ABCD");
+  EXPECT_FALSE(C.TakeRejoinRefused(code)) << "told once";
+}
+
+// A seat from an earlier run: the token goes with the join, a dropped
+// attempt is retried as any rejoin, and a refusal names the room.
+TEST_F(ClientTest, ARejoinByTokenIsRetriedAndMayBeRefused) {
+  C.Rejoin("gamehost", 8766, "/ws", false, "Ann", "QX7P", "MixedCaseTok");
+  EXPECT_TRUE(C.RejoinArmed);
+  Drop("Cannot reach gamehost:8766 [?] (refused)");
+  EXPECT_EQ(C.RetryDelay, 800);
+  EXPECT_TRUE(C.ErrorMessage.empty()) << "the attempts go on";
+  C.TickRejoin(800);
+  Accept();
+  Server("ok");
+  EXPECT_EQ(S.Sent.back(), "join QX7P MixedCaseTok");
+  Server("err Your seat in room QX7P is gone: join the room again.");
+  std::string code;
+  ASSERT_TRUE(C.TakeRejoinRefused(code));
+  EXPECT_EQ(code, "QX7P");
+  EXPECT_FALSE(C.RejoinArmed);
 }
 
 TEST_F(ClientTest, VersionRefusalEndsWithoutARejoin) {

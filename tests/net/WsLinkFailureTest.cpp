@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,31 +138,6 @@ TEST(LinkTlsTest, PlainServerOnASecureAddressGivesTheSecureMessage) {
   ASSERT_GT(link.LastError.size(), start.size() + end.size());
   EXPECT_EQ(link.LastError.substr(link.LastError.size() - end.size()), end);
 }
-
-// A listener whose accept queue is full: a further connect on 127.0.0.1
-// hangs in the TCP handshake.
-class TFullBacklog {
- public:
-  TFullBacklog() : Listener(nullptr, 0) {
-    for (int i = 0; i < 8 && !Full; ++i) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      addr.sin_port = htons(static_cast<uint16_t>(Listener.Port()));
-      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-      Fillers.push_back(fd);
-      pollfd p{fd, POLLOUT, 0};
-      Full = poll(&p, 1, 200) == 0;  // this one hangs: the queue is full
-    }
-  }
-  ~TFullBacklog() {
-    for (const int fd : Fillers) close(fd);
-  }
-  TWsTestPeer Listener;
-  std::vector<int> Fillers;
-  bool Full = false;
-};
 
 struct THang {
   const char* Name;

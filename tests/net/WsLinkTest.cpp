@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <regex>
 #include <thread>
 
@@ -206,6 +207,61 @@ TEST_P(LinkTest, BadFramesEndTheConnectionWithTheirMessage) {
     EXPECT_EQ(Lines, std::vector<std::string>{"before"});
     EXPECT_TRUE(conn->WaitEnd());
   }
+}
+
+// The worker tells the caller when Poll has something: once for news that
+// piles up before the poll, again for news after it, and not without news.
+TEST_P(LinkTest, WakesTheCallerOncePerBatchOfNews) {
+  std::atomic<int> wakes{0};
+  Link.Wakeup = [&] { ++wakes; };
+  auto conn = Start();
+  ASSERT_TRUE(conn && conn->Upgrade());
+  const auto waitFor = [&](int n) {
+    for (int i = 0; i < PeerTimeoutMs && wakes < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return wakes >= n;
+  };
+  ASSERT_TRUE(waitFor(1)) << "the connection opened";
+  Link.Poll();
+  ASSERT_EQ(Link.LinkState, lsOpen);
+  const int opened = wakes;
+  ASSERT_TRUE(conn->Write(ServerFrame(1, "one") + ServerFrame(1, "two")));
+  Sync(*conn);  // both lines are queued now
+  EXPECT_EQ(wakes, opened + 1) << "one wake-up for what came before the poll";
+  Link.Poll();
+  EXPECT_EQ(Lines, (std::vector<std::string>{"one", "two"}));
+  Link.Poll();
+  EXPECT_EQ(wakes, opened + 1) << "a poll with nothing new wakes nobody";
+  ASSERT_TRUE(conn->Write(ServerFrame(1, "three")));
+  ASSERT_TRUE(waitFor(opened + 2));
+  Link.Poll();
+  EXPECT_EQ(Lines.back(), "three");
+  conn.reset();
+  ASSERT_TRUE(waitFor(opened + 3)) << "the end is news too";
+  Link.Poll();
+  EXPECT_EQ(Link.LinkState, lsClosed);
+}
+
+// Half a frame and then nothing ends the connection after the stall time;
+// whole frames and then nothing do not.
+TEST_P(LinkTest, AFrameThatStopsHalfwayEndsTheConnection) {
+  Link.StallTimeoutMs = 300;
+  auto conn = Connect();
+  ASSERT_TRUE(conn);
+  ASSERT_TRUE(conn->Write(ServerFrame(1, "whole")));
+  const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  while (std::chrono::steady_clock::now() < quiet) {
+    Link.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Link.LinkState, lsOpen) << "silence between frames is no stall";
+  EXPECT_EQ(Lines, std::vector<std::string>{"whole"});
+  const std::string frame = ServerFrame(1, std::string(40, 'h'));
+  ASSERT_TRUE(conn->Write(frame.substr(0, 20)));
+  ASSERT_TRUE(WaitClosed());
+  EXPECT_EQ(Link.LastError, "The server stopped in the middle of a message.");
+  EXPECT_EQ(Lines, std::vector<std::string>{"whole"});
+  EXPECT_TRUE(conn->WaitEnd());
 }
 
 TEST_P(LinkTest, AnswersPingWithPongOfTheSamePayload) {

@@ -202,4 +202,22 @@ std::unique_ptr<TPeerConn> TWsTestPeer::Accept(int timeoutMs) {
   return std::make_unique<TPeerConn>(fd, ssl);
 }
 
+TFullBacklog::TFullBacklog() : Listener(nullptr, 0) {
+  for (int i = 0; i < 8 && !Full; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(Listener.Port()));
+    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    Fillers.push_back(fd);
+    pollfd p{fd, POLLOUT, 0};
+    Full = poll(&p, 1, 200) == 0;  // this one hangs: the queue is full
+  }
+}
+
+TFullBacklog::~TFullBacklog() {
+  for (const int fd : Fillers) close(fd);
+}
+
 }  // namespace pegloft::test

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ssl_st;
 struct ssl_ctx_st;
@@ -83,6 +84,20 @@ class TWsTestPeer {
   int Listener = -1;
   int PortNo = 0;
   ssl_ctx_st* Tls;
+};
+
+// A listener whose accept queue is full: a further connect to it on
+// 127.0.0.1 hangs in the TCP handshake. Full tells whether filling it worked.
+class TFullBacklog {
+ public:
+  TFullBacklog();
+  ~TFullBacklog();
+  TFullBacklog(const TFullBacklog&) = delete;
+  TFullBacklog& operator=(const TFullBacklog&) = delete;
+
+  TWsTestPeer Listener;
+  std::vector<int> Fillers;
+  bool Full = false;
 };
 
 }  // namespace pegloft::test

@@ -4,99 +4,12 @@
 // and blocking, a spectator, a connection cut by the server and rejoined, a
 // refused move sent again, a mirror that falls out of step and catches up,
 // leaving, and a 29 entered in the Hall of Fame.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
 #include <random>
-#include <thread>
 
-#include "OnlinePlayer.h"
-#include "ServerProcess.h"
+#include "OnlineGameFixture.h"
 
 namespace pegloft::test {
 namespace {
-
-using TSteady = std::chrono::steady_clock;
-
-// Deadlines for a busy two-core machine running the sanitizer build; the
-// tests assert what arrived, never how fast.
-constexpr int StepSeconds = 60;
-constexpr int GameSeconds = 300;
-
-const char* const CatchingUp = "Catching up with the server...";
-
-class OnlineGameTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_GT(Server.Port(), 0) << Server.Log(); }
-  void TearDown() override { Players.clear(); }
-
-  TPlayer& Add(const std::string& name, uint32_t seed = 0) {
-    Players.push_back(std::make_unique<TPlayer>(name, Server.Address(), seed ? seed : NextSeed++));
-    return *Players.back();
-  }
-
-  // Runs every player's timers until done holds; false when time runs out.
-  bool Until(const std::function<bool()>& done, int seconds = StepSeconds) {
-    const auto deadline = TSteady::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (TSteady::now() > deadline) return false;
-      for (auto& p : Players) p->Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  // As Until, with every seated player making its decisions as they fall due.
-  bool PlayUntil(const std::function<bool()>& done, int seconds = GameSeconds) {
-    return Until(
-        [&] {
-          for (auto& p : Players) p->Act();
-          return done();
-        },
-        seconds);
-  }
-  // Pumps a little longer, for news that should not come.
-  void Settle() {
-    int rounds = 0;
-    Until([&] { return ++rounds > 40; });
-  }
-
-  // Ann creates a room and Bob joins it by its code; both sit, and the
-  // game to 61 starts.
-  std::string StartTwo(TPlayer& ann, TPlayer& bob) {
-    EXPECT_TRUE(ann.Click("Play online") && ann.Click("Create a room"));
-    EXPECT_TRUE(Until([&] { return ann.Seated(); })) << ann.C->ClientError();
-    const std::string code = ann.C->Client->RoomCode;
-    EXPECT_TRUE(bob.Click("Play online") && bob.Click("Join by code..."));
-    bob.Answer(3, code);
-    EXPECT_TRUE(Until([&] { return bob.Seated() && ann.Find("Seat 2: Bob"); }));
-    EXPECT_TRUE(ann.Click("To 61"));
-    EXPECT_TRUE(Until([&] { return (bob.C->Client->RoomFlags & 1) == 1; }));
-    EXPECT_TRUE(ann.Click("Start the game"));
-    EXPECT_TRUE(Until(
-        [&] { return ann.C->OnlineGame && bob.C->OnlineGame && ann.Settled() && bob.Settled(); }));
-    return code;
-  }
-
-  // Every move sent and not refused is in the record once, by its seat.
-  void ExpectEveryMoveEchoed(const TPlayer& p) {
-    const std::string& moves = p.C->Game->Moves;
-    int mine = 0;
-    for (size_t i = 0; i < moves.size(); ++i) {
-      if ((i == 0 || moves[i - 1] == ',') && moves[i] - '0' == p.C->MySeat) ++mine;
-    }
-    EXPECT_EQ(p.MovesSent() - p.C->Client->RejectCount, mine) << p.Name;
-  }
-  void ExpectSameGame(const TPlayer& a, const TPlayer& b) {
-    EXPECT_EQ(a.C->Game->RecordText(), b.C->Game->RecordText());
-    EXPECT_EQ(a.C->NextSeq, b.C->NextSeq);
-    EXPECT_EQ(a.C->Game->StateHash(), b.C->Game->StateHash());
-  }
-
-  TServerProcess Server;
-  std::vector<std::unique_ptr<TPlayer>> Players;
-  uint32_t NextSeed = 11;
-};
 
 TEST_F(OnlineGameTest, AWholeGameWithSeatsChatAndASpectator) {
   TPlayer& ann = Add("Ann");
@@ -233,10 +146,15 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
   // history comes back quietly and the game goes on.
   const std::string annToken = ann.C->Client->SeatToken;
   const std::string bobToken = bob.C->Client->SeatToken;
+  // Bob's last move may have reached him and not yet Ann: the record is
+  // taken once both have every move.
   ASSERT_TRUE(Until([&] {
-    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho;
+    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho &&
+           ann.C->Game->RecordText() == bob.C->Game->RecordText();
   }));
   const std::string record = ann.C->Game->RecordText();
+  const std::vector<std::string> told(ann.C->Log.begin(), ann.C->Log.begin() + ann.C->LogCount);
+  const long long heard = ann.C->LogSerial;
   Server.DropConnections();
   const auto sentJoin = [](const TPlayer& p, const std::string& line) {
     return std::find(p.Sent.begin(), p.Sent.end(), line) != p.Sent.end();
@@ -246,7 +164,11 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
            sentJoin(bob, "join " + code + " " + bobToken) && ann.Settled() && bob.Settled();
   })) << Server.Log();
   EXPECT_EQ(ann.C->Game->RecordText(), record);
-  EXPECT_EQ(ann.C->LogCount, 0) << "the replayed history is not told again";
+  // The story of the game is rebuilt from the history, line for line, and
+  // none of it is news again.
+  EXPECT_EQ(std::vector<std::string>(ann.C->Log.begin(), ann.C->Log.begin() + ann.C->LogCount),
+            told);
+  EXPECT_EQ(ann.C->LogSerial, heard);
   EXPECT_TRUE(ann.C->Notice.empty());
   EXPECT_EQ(ann.C->Client->SeatToken, annToken);
   EXPECT_NE(ann.OnlineIni().find("token=" + annToken), std::string::npos);

@@ -50,22 +50,16 @@ class TPlayer {
   TPlayer(const std::string& name, const std::string& server, uint32_t seed) : Name(name) {
     char tmpl[] = "/tmp/pegloft-online-player-XXXXXX";
     Dir = mkdtemp(tmpl) ? tmpl : "";
-    Use();
-    C = std::make_unique<TCribController>();
-    C->OnMakeLink = [this]() -> std::unique_ptr<TNetLink> {
-      return std::make_unique<TRecordingLink>(Sent, Spoil);
-    };
-    C->OnAskText = [this](int tag, const std::string& prompt, const std::string&) {
-      Asks.push_back({tag, prompt});
-    };
-    C->OnCopyText = [this](const std::string& s) { Copied = s; };
-    C->Resize(1100, 760);
-    C->Start();
-    C->ConfigSound = false;
-    C->SeedRng.seed(seed);
+    Make(seed);
     C->AnswerText(1, name);
     C->AnswerText(2, server);
     Rng = TRng{seed};
+  }
+  // The game killed and started again on the same configuration folder.
+  void Restart(uint32_t seed) {
+    Use();
+    C.reset();
+    Make(seed);
   }
   ~TPlayer() {
     Use();
@@ -77,6 +71,26 @@ class TPlayer {
   TPlayer& operator=(const TPlayer&) = delete;
 
   void Use() const { setenv("XDG_CONFIG_HOME", Dir.c_str(), 1); }
+
+  // A controller as the window makes one: the link factory is there before
+  // Start, which reads the settings and online.ini.
+  void Make(uint32_t seed) {
+    Use();
+    C = std::make_unique<TCribController>();
+    C->OnMakeLink = [this]() -> std::unique_ptr<TNetLink> {
+      auto link = std::make_unique<TRecordingLink>(Sent, Spoil);
+      link->StallTimeoutMs = StallMs;
+      return link;
+    };
+    C->OnAskText = [this](int tag, const std::string& prompt, const std::string&) {
+      Asks.push_back({tag, prompt});
+    };
+    C->OnCopyText = [this](const std::string& s) { Copied = s; };
+    C->Resize(1100, 760);
+    C->Start();
+    C->ConfigSound = false;
+    C->SeedRng.seed(seed);
+  }
 
   const TRegion* Find(const std::string& caption) const {
     for (int i = 0; i < C->RegionCount; ++i)
@@ -194,6 +208,7 @@ class TPlayer {
   std::unique_ptr<TCribController> C;
   std::vector<std::string> Sent;
   int Spoil = 0;
+  int StallMs = 20000;  // for links made from now on
   std::vector<TAskRecord> Asks;
   std::string Copied;
   TRng Rng;

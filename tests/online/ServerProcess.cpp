@@ -30,6 +30,7 @@ TServerProcess::TServerProcess(int computerDelayMs) : computerDelayMs_(computerD
   char tmpl[] = "/tmp/pegloft-online-server-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
+  data_ = dir_ + "/data";
   Launch("127.0.0.1:0");
 }
 
@@ -41,7 +42,7 @@ bool TServerProcess::Launch(const std::string& listen) {
                                          "--listen",
                                          listen,
                                          "--data",
-                                         dir_ + "/data",
+                                         data_,
                                          "--computer-delay",
                                          std::to_string(computerDelayMs_)};
   std::vector<char*> argv;
@@ -100,7 +101,10 @@ int TServerProcess::Stop(bool kill) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool TServerProcess::Restart() { return pid_ <= 0 && port_ > 0 && Launch(Address()); }
+bool TServerProcess::Restart(bool emptyData) {
+  if (emptyData) data_ = dir_ + "/data" + std::to_string(starts_ + 1);
+  return pid_ <= 0 && port_ > 0 && Launch(Address());
+}
 
 void TServerProcess::DropConnections() {
   if (pid_ > 0) kill(pid_, SIGUSR1);

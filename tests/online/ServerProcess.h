@@ -25,9 +25,10 @@ class TServerProcess {
   // SIGTERM (or, with kill, SIGKILL) and the exit status: 0 for a clean
   // stop, -1 for a killed or hung server.
   int Stop(bool kill = false);
-  // Starts the program again on the same port and data folder; false when
-  // it does not say it listens in time.
-  bool Restart();
+  // Starts the program again on the same port and data folder (or, with
+  // emptyData, a new empty one: every room is gone); false when it does not
+  // say it listens in time.
+  bool Restart(bool emptyData = false);
   std::string Log() const;
 
  private:
@@ -38,6 +39,7 @@ class TServerProcess {
   pid_t pid_ = -1;
   int port_ = 0;
   int starts_ = 0;
+  std::string data_;  // the data folder
 };
 
 }  // namespace pegloft::test

@@ -18,24 +18,17 @@
 namespace pegloft::server::testing {
 namespace {
 
-// Sends a record in chunks the way the game's client does, then the name.
-std::string Submit(TWsTestClient& c, const std::string& record, const std::string& name) {
-  for (std::size_t at = 0; at < record.size(); at += 1200) c.Send("pfx " + record.substr(at, 1200));
-  c.Send("perfect " + name);
-  return c.Expect("perfect").value_or("(no answer)");
-}
-
 const std::string Perfect = pegloft::testing::WinningPerfectRecord;
 
 TEST(ServerFame, AcceptsAProvedTwentyNineOnceAndRefusesTheRest) {
   TTestServer server;
   TWsTestClient c(server.Port());
   ASSERT_TRUE(c.Hello("Ann"));
-  EXPECT_EQ(Submit(c, Perfect, "Ann <Lee> & co"), "perfect ok 1");
+  EXPECT_EQ(SubmitPerfect(c, Perfect, "Ann <Lee> & co"), "perfect ok 1");
   // The same game again, written a little differently, keeps its number.
   std::string doubled = Perfect;
   doubled.insert(doubled.find(':') + 1, ",,");
-  EXPECT_EQ(Submit(c, doubled, "Ann"), "perfect ok 1");
+  EXPECT_EQ(SubmitPerfect(c, doubled, "Ann"), "perfect ok 1");
 
   std::string forged = Perfect;
   forged.replace(0, 4, "2461");  // another deal: the moves no longer make a 29
@@ -52,11 +45,11 @@ TEST(ServerFame, AcceptsAProvedTwentyNineOnceAndRefusesTheRest) {
       {std::string(60001, '1'), "perfect err the record is longer than 60000 characters"},
   };
   for (const auto& r : refused) {
-    const std::string answer = Submit(c, r.Record, "Eve");
+    const std::string answer = SubmitPerfect(c, r.Record, "Eve");
     EXPECT_EQ(answer.rfind(r.Answer, 0), 0u) << answer << " for " << r.Record.substr(0, 60);
   }
   // After a refusal the next entry starts afresh.
-  EXPECT_EQ(Submit(c, Perfect, "Ann"), "perfect ok 1");
+  EXPECT_EQ(SubmitPerfect(c, Perfect, "Ann"), "perfect ok 1");
 
   const auto entries = server.Server().Store().Newest(10);
   ASSERT_EQ(entries.size(), 1u);
@@ -78,7 +71,7 @@ TEST(ServerFame, ShowsEntriesOnThePageAndAsJson) {
   server.Server().Store().RememberDeal(header, std::time(nullptr));
   TWsTestClient c(server.Port());
   ASSERT_TRUE(c.Hello("x"));
-  EXPECT_EQ(Submit(c, Perfect, "<b>Ann</b> & co"), "perfect ok 1");
+  EXPECT_EQ(SubmitPerfect(c, Perfect, "<b>Ann</b> & co"), "perfect ok 1");
 
   const THttpAnswer page = HttpGet(server.Port(), "/pegloft/play/scores?from=app");
   EXPECT_EQ(page.Status, 200);
@@ -178,7 +171,7 @@ TEST(ServerFame, ThePageRendersInAHeadlessBrowser) {
   TTestServer server;
   TWsTestClient c(server.Port());
   ASSERT_TRUE(c.Hello("Ann"));
-  ASSERT_EQ(Submit(c, Perfect, "Ann"), "perfect ok 1");
+  ASSERT_EQ(SubmitPerfect(c, Perfect, "Ann"), "perfect ok 1");
   const auto dir = server.Dir() / "browser";
   const auto shot = server.Dir() / "scores.png";
   const TProcessResult r = RunProcess(

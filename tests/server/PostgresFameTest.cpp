@@ -204,7 +204,9 @@ TEST(PgSession, EveryWaitIsBoundedAndTheNextQueryWorks) {
 
   engines::TPostgresEngine pg;
   ASSERT_TRUE(pg.Start()) << pg.Error();
-  TPgSession session(pg.ConnInfo(), quick);
+  // A busy machine may take longer than the query's bound just to connect.
+  const TPgSettings slowQuery{std::chrono::milliseconds(10000), quick.QueryTimeout};
+  TPgSession session(pg.ConnInfo(), slowQuery);
   EXPECT_FALSE(session.Exec("SELECT pg_sleep(30)"));
   EXPECT_EQ(session.Error(), "PostgreSQL did not answer within 300 ms");
   // The next query gets a fresh connection; the slow one was cancelled.

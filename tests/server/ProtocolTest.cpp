@@ -108,6 +108,7 @@ TEST(ServerProtocol, GreetsAndRefusesOtherProtocols) {
   early.Send("create");
   EXPECT_EQ(early.Read(), "err Say hello first.");
   early.Send("ping");
+  EXPECT_EQ(early.Read(), "pong");
   EXPECT_TRUE(early.Hello("Ann"));
 
   TWsTestClient old(server.Port());
@@ -174,8 +175,13 @@ TEST(ServerProtocol, RoomsSeatsSettingsAndWatchers) {
   EXPECT_EQ(b3.Seat, 3);
   EXPECT_EQ(b3.Token, b.Token);
   EXPECT_EQ(ExpectLobby(bob), "lobby 4 1 3 1 60 1 lobby +Ann # # +Bob 0");
+  // The refusals count seats from 1, as the game's screens do.
   bob.Send("seat 0");
-  EXPECT_EQ(bob.Expect("err"), "err Seat 0 is taken.");
+  EXPECT_EQ(bob.Expect("err"), "err Seat 1 is taken.");
+  bob.Send("seat 4");
+  EXPECT_EQ(bob.Expect("err"), "err This game has no seat 5.");
+  ann.Send("config 3 0 3 1 60 1");
+  EXPECT_EQ(ann.Expect("err"), "err Seat 4 is taken: that player must move first.");
 
   // A watcher is seat -1 without a token, and may then sit down.
   cat.Send("watch " + a.Code);
@@ -264,8 +270,8 @@ TEST(ServerProtocol, AThirdPersonAtATableForTwoWatches) {
   const TRoomLine a = AnnAndBobSit(ann, bob);
   cat.Send("join " + a.Code);
   ExpectWatcher(cat, "lobby 2 0 0 1 0 0 lobby +Ann +Bob # # 1");
-  cat.Send("seat 2");
-  EXPECT_EQ(cat.Expect("err"), "err This game has no seat 2.");
+  cat.Send("seat 2");  // the third seat: texts count seats from 1
+  EXPECT_EQ(cat.Expect("err"), "err This game has no seat 3.");
   ann.Send("start");
   ASSERT_TRUE(cat.Expect("live"));
   cat.Send("mv 0 d 0 1");
@@ -374,7 +380,7 @@ TEST(ServerProtocol, ClosesIdleConnections) {
   }
   EXPECT_TRUE(quiet.WaitClosed());
   chatty.Send("rooms");
-  EXPECT_EQ(chatty.Read(), "rooms 0");
+  EXPECT_EQ(chatty.Expect("rooms"), "rooms 0") << "after the answers to the pings";
   bool logged = false;
   for (const auto& line : server.Logs()) logged |= line.find("idle for 2 s") != std::string::npos;
   EXPECT_TRUE(logged);

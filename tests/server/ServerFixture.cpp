@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pegloft::server::testing {
@@ -50,6 +51,13 @@ TTestServer::~TTestServer() {
   server_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+int TTestServer::LogCount(const std::string& text) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(logs_.begin(), logs_.end(), [&](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  }));
 }
 
 std::vector<std::string> TTestServer::Logs() const {

@@ -22,6 +22,8 @@ class TTestServer {
   int Port() const { return port_; }
   TServer& Server() { return *server_; }
   std::vector<std::string> Logs() const;
+  // Log lines that hold text.
+  int LogCount(const std::string& text) const;
   const std::filesystem::path& Dir() const { return dir_; }
   // Stops the server as SIGTERM does and starts a new one on the same port
   // and data folder, which reads back the rooms from the journal; between

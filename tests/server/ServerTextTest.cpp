@@ -51,6 +51,50 @@ TEST(ServerText, CleansChat) {
   EXPECT_EQ(CleanChat(std::string(199, 'y') + "\u00e9z"), std::string(199, 'y'));
 }
 
+// One name must not pose as another: characters that reverse or hide
+// text go, their neighbours in the tables stay.
+TEST(ServerText, RemovesCharactersThatHideOrReverseText) {
+  const struct {
+    uint32_t CodePoint;
+    bool Removed;
+  } cases[] = {
+      {0x200B, true},  {0x200C, true},  {0x200D, true},  {0x200E, true},   {0x200F, true},
+      {0x2028, true},  {0x2029, true},  {0x202A, true},  {0x202B, true},   {0x202C, true},
+      {0x202D, true},  {0x202E, true},  {0x2060, true},  {0x2064, true},   {0x2066, true},
+      {0x2067, true},  {0x2068, true},  {0x2069, true},  {0x206F, true},   {0xFEFF, true},
+      {0x00AD, true},  {0x061C, true},  {0x3164, true},  {0xE0041, true},  {0x200A, false},
+      {0x2010, false}, {0x2027, false}, {0x202F, false}, {0x2065, false},  {0x2070, false},
+      {0x00AE, false}, {0xFEFE, false}, {0xFF21, false}, {0xE0080, false},
+  };
+  const auto utf8 = [](uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    const std::string in = "Ann" + utf8(c.CodePoint) + "Lee";
+    const std::string out = c.Removed ? "AnnLee" : in;
+    EXPECT_EQ(CleanName(in), out) << std::hex << c.CodePoint;
+    EXPECT_EQ(CleanChat("hi " + in), "hi " + out) << std::hex << c.CodePoint;
+  }
+  // A name made of nothing but hidden characters is no name.
+  EXPECT_EQ(CleanName("\u202e\u200b\u2066"), "Player");
+}
+
 TEST(ServerLine, ReadsCommands) {
   EXPECT_EQ(ParseCommand("hello 101 0.1.0 Ann Lee").Kind, ckHello);
   EXPECT_EQ(ParseCommand("hello 101 0.1.0 Ann Lee").Rest, "Ann Lee");

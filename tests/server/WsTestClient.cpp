@@ -9,21 +9,27 @@
 
 #include <cerrno>
 
+#include "server/protocol/Words.h"
+
 namespace pegloft::server::testing {
 
 using TMs = std::chrono::milliseconds;
 using TSteady = std::chrono::steady_clock;
 
 std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) out.emplace_back(line.substr(start, i - start));
-  }
-  return out;
+  const std::vector<std::string_view> words = SplitWords(line);
+  return {words.begin(), words.end()};
+}
+
+std::string RoomCode(TWsTestClient& c) {
+  const auto room = c.Expect("room");
+  return room ? Words(*room).at(1) : "";
+}
+
+std::string SubmitPerfect(TWsTestClient& c, const std::string& record, const std::string& name) {
+  for (std::size_t at = 0; at < record.size(); at += 1200) c.Send("pfx " + record.substr(at, 1200));
+  c.Send("perfect " + name);
+  return c.Expect("perfect").value_or("(no answer)");
 }
 
 std::string UpgradeRequest(int port, std::string_view key) {
@@ -52,9 +58,9 @@ std::string MaskedFrame(int opcode, std::string_view payload) {
   return f;
 }
 
-TWsTestClient::TWsTestClient(int port, SSL_CTX* tls) {
-  if (!Connect(port)) return;
-  if (tls) {
+TWsTestClient::TWsTestClient(int port, const TClientOptions& options) {
+  if (!Connect(port, options)) return;
+  if (SSL_CTX* tls = options.Tls) {
     ssl_ = SSL_new(tls);
     SSL_set_fd(ssl_, fd_);
     SSL_set1_host(ssl_, "127.0.0.1");
@@ -78,9 +84,21 @@ void TWsTestClient::Close() {
   open_ = false;
 }
 
-bool TWsTestClient::Connect(int port) {
+bool TWsTestClient::Connect(int port, const TClientOptions& options) {
   port_ = port;
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (!options.Source.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, options.Source.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      status_ = "cannot connect from " + options.Source;
+      return false;
+    }
+  }
+  if (options.ReceiveBuffer > 0) {
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &options.ReceiveBuffer, sizeof options.ReceiveBuffer);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));

@@ -16,13 +16,22 @@ namespace pegloft::server::testing {
 
 using namespace std::chrono_literals;
 
+// The line's words, copied (the line is often a temporary).
 std::vector<std::string> Words(std::string_view line);
+
+struct TClientOptions {
+  SSL_CTX* Tls = nullptr;  // a context that trusts the server, for TLS
+  std::string Source;      // the loopback address to connect from, if not 127.0.0.1
+  int ReceiveBuffer = 0;   // a small one makes the server's lines pile up on its side
+};
 
 class TWsTestClient {
  public:
   // Connects to 127.0.0.1:port and upgrades on /ws; Ok() tells whether the
-  // server answered "HTTP/1.1 101". tls: a context that trusts the server.
-  explicit TWsTestClient(int port, SSL_CTX* tls = nullptr);
+  // server answered "HTTP/1.1 101".
+  explicit TWsTestClient(int port, SSL_CTX* tls = nullptr)
+      : TWsTestClient(port, TClientOptions{tls, "", 0}) {}
+  TWsTestClient(int port, const TClientOptions& options);
   ~TWsTestClient();
   TWsTestClient(const TWsTestClient&) = delete;
   TWsTestClient& operator=(const TWsTestClient&) = delete;
@@ -50,7 +59,7 @@ class TWsTestClient {
   void ClearSkipped() { skipped_.clear(); }
 
  private:
-  bool Connect(int port);
+  bool Connect(int port, const TClientOptions& options);
   bool Upgrade();
   // Appends received bytes to rx_; false on close, error or timeout.
   bool Receive(std::chrono::milliseconds timeout);
@@ -67,6 +76,12 @@ class TWsTestClient {
   std::string violations_;
   std::vector<std::string> skipped_;
 };
+
+// The code of the room in the next "room" line; empty when none comes.
+std::string RoomCode(TWsTestClient& c);
+// Sends a Hall of Fame record in chunks the way the game's client does,
+// then the name, and returns the "perfect" answer.
+std::string SubmitPerfect(TWsTestClient& c, const std::string& record, const std::string& name);
 
 // The exact upgrade request the game's client sends.
 std::string UpgradeRequest(int port, std::string_view key);

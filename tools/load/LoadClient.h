@@ -1,37 +1,32 @@
-// One simulated player: connects from its own loopback address, greets,
-// creates or joins its pair's room, mirrors the game with the engine and
-// answers each of its turns at once, timing every move until its echo.
+// One simulated player: greets, creates or joins its pair's room, mirrors
+// the game with the engine and makes each of its moves after a think time
+// (or at once), noting when a move has reached every seat of the room.
 // After a drop it rejoins with its seat token, as the game's client does,
 // and checks that the game it is given back holds every move it had seen.
 #pragma once
 
 #include <atomic>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
-#include <chrono>
-#include <cstdint>
-#include <deque>
-#include <memory>
 #include <mutex>
-#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "LoadSocket.h"
 #include "rules/Crib.h"
 
 namespace pegloft::load {
 
-using TClock = std::chrono::steady_clock;
+using TTimer = boost::asio::basic_waitable_timer<TClock, boost::asio::wait_traits<TClock>,
+                                                 boost::asio::io_context::executor_type>;
 
-// Counters one io thread's clients add to; the main thread reads them.
+// What one io thread's clients add up; the main thread reads it.
 struct TThreadStats {
   std::mutex Mutex;
-  std::vector<uint32_t> Micros;  // mv-to-echo, this reporting interval
-  std::vector<uint32_t> AllMicros;
-  uint64_t Moves = 0;  // own moves echoed while measuring
+  std::vector<uint32_t> Micros;     // move-to-every-seat, this reporting interval
+  std::vector<uint32_t> AllMicros;  // the same, over the whole measurement
+  std::vector<uint32_t> LagMicros;  // how late think timers fired
+  uint64_t Moves = 0;               // moves that reached every seat while measuring
   uint64_t Games = 0;
   uint64_t Rejected = 0;
   uint64_t Mismatched = 0;
@@ -44,11 +39,16 @@ struct TThreadStats {
   std::vector<uint32_t> ResumeMillis;  // kill to the first move in play again
 };
 
-// What every client shares: where to connect and whether to measure.
+// What every client shares: where to connect, how to play, whether to
+// measure.
 struct TLoadShared {
-  std::string ServerHost = "127.0.0.1";
   unsigned short Port = 0;
   int Addresses = 20;
+  // Think time before each move; zero answers at once.
+  std::chrono::milliseconds ThinkMin{0};
+  std::chrono::milliseconds ThinkMax{0};
+  // The bare relay sends 0 for every check value.
+  bool CheckValues = true;
   std::atomic<int> Connected{0};
   std::atomic<int> Failed{0};
   std::atomic<int> Closed{0};
@@ -61,44 +61,48 @@ struct TLoadShared {
   std::atomic<int64_t> KilledAtNs{0};
 };
 
-class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
+// The move in flight in one room: both seats' clients run on one io thread
+// and share it without a lock.
+struct TLoadRoom {
+  int Seq = -1;
+  TClock::time_point SentAt{};
+  int Seen = 0;  // seats that have received it
+};
+
+class TLoadClient : public TWsClient {
  public:
-  TLoadClient(boost::asio::io_context& ioc, TLoadShared& shared, TThreadStats& stats, int index);
+  TLoadClient(boost::asio::io_context& ioc, TLoadShared& shared, TThreadStats& stats, int index,
+              std::shared_ptr<TLoadRoom> room);
   void SetPartner(const std::shared_ptr<TLoadClient>& partner) { partner_ = partner; }
-  void Start();
-  void Stop();
+  void Finish();
+
+ protected:
+  void OnOpen() override;
+  void OnLine(std::string_view line) override;
+  void OnEnd(bool opened) override;
 
  private:
-  void Connect();
-  void OnConnect(const boost::beast::error_code& ec);
-  void Dropped();
-  void Read();
-  void OnLine(const std::string& line);
-  void Send(std::string line);
-  void Write();
-  void Fail(bool afterConnect);
+  void OnRoom(const std::vector<std::string_view>& w);
+  void OnStart(std::string_view line, const std::vector<std::string_view>& w);
+  void OnLive();
+  void OnMove(const std::vector<std::string_view>& w, std::string_view line);
+  void Noted(bool lost, bool notSent, bool resumed);
+  void GameOver();
   void JoinCode(const std::string& code);
   void MaybeMove();
+  void SendMove();
   bool ChooseMove(TCribMove& move) const;
-  void OnStart(const std::string& line);
-  void OnMove(const std::vector<std::string>& w, const std::string& line);
-  void OnLive();
 
-  boost::asio::io_context& ioc_;
-  // A new stream for every connection: one that failed cannot be reused.
-  std::optional<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws_;
-  unsigned conn_ = 0;  // numbers each connection
-  boost::asio::steady_timer retry_;
-  int retries_ = 0;
-  boost::beast::flat_buffer buffer_;
-  std::deque<std::string> out_;
+  TTimer think_;
+  TTimer retry_;
   TLoadShared& shared_;
   TThreadStats& stats_;
   const int index_;
+  const std::shared_ptr<TLoadRoom> room_;
   std::weak_ptr<TLoadClient> partner_;
+  std::minstd_rand rng_;
   bool host_ = false;
   bool greeted_ = false;
-  bool done_ = false;
   std::string pendingCode_;
   bool startSent_ = false;
   bool everStarted_ = false;
@@ -107,9 +111,9 @@ class TLoadClient : public std::enable_shared_from_this<TLoadClient> {
   int seat_ = -1;
   int nextSeq_ = 0;
   int sentFor_ = -1;
-  TClock::time_point sentAt_{};
   // Rejoining: the seat's room and token, whether the replay has ended
   // ("live"), the game's lines as seen, and those seen before the drop.
+  int retries_ = 0;
   std::string code_, token_;
   bool live_ = false;
   std::string startLine_;

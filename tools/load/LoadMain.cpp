@@ -1,280 +1,116 @@
-// pegloft-load: starts a pegloft-server, drives N connections in two-person
-// rooms (each seat answering its turn at once, computer delay 0), prints a
-// progress line every second and a report at the end.
+// pegloft-load: starts a pegloft-server (and, for reference, the bare
+// relay), plays two-person games on it from many loopback addresses, and
+// reports what the players saw and what the server spent, beside what the
+// tool itself spent.
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "LoadClient.h"
-#include "LoadReport.h"
-#include "LoadRestart.h"
-#include "server/protocol/ServerLine.h"
+#include "LoadOptions.h"
+#include "LoadProcess.h"
+#include "LoadRun.h"
 
 namespace {
 
 using namespace pegloft::load;
-namespace net = boost::asio;
-using namespace std::chrono_literals;
 
-struct TOptions {
-  int Connections = 1000;
-  int Seconds = 20;
-  int Addresses = 20;
-  int Threads = 2;
-  int ServerThreads = 4;
-  std::string Server = PEGLOFT_SERVER_BIN;
-  bool Journal = true;
-  int KillAfter = 0;  // seconds into the measurement; 0: never
-};
+// Files the tool keeps beside its sockets: /proc, logs, pipes.
+constexpr long SpareFiles = 64;
 
-bool ParseOptions(int argc, char** argv, TOptions& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (name == "--help" || name == "-h") return false;
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    int n = 0;
-    const bool number = pegloft::server::ParseInt(value, n) && n > 0;
-    if (name == "--server") {
-      o.Server = value;
-    } else if (name == "--journal" && (value == "on" || value == "off")) {
-      o.Journal = value == "on";
-    } else if (!number) {
-      return false;
-    } else if (name == "--connections") {
-      o.Connections = n + n % 2;
-    } else if (name == "--seconds") {
-      o.Seconds = n;
-    } else if (name == "--addresses") {
-      o.Addresses = std::min(n, 250);
-    } else if (name == "--threads") {
-      o.Threads = n;
-    } else if (name == "--server-threads") {
-      o.ServerThreads = n;
-    } else if (name == "--kill-after") {
-      o.KillAfter = n;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-void RaiseFileLimit() {
+// Raises the limit on open files as far as allowed; returns it.
+long RaiseFileLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  return static_cast<long>(limit.rlim_cur);
 }
 
-// Starts the server (on a free port, or again on the one it had); its log
-// goes to a file, whose first line names the port.
-pid_t StartServer(const TOptions& o, const std::filesystem::path& dir, unsigned short& port) {
-  const int perAddress = o.Connections / o.Addresses + 16;
-  std::vector<std::string> args = {
-      o.Server, "--listen", "127.0.0.1:" + std::to_string(port), "--data", (dir / "data").string(),
-      "--computer-delay", "0", "--max-connections", std::to_string(o.Connections + 64),
-      "--max-per-address", std::to_string(perAddress), "--threads", std::to_string(o.ServerThreads),
-      // Seats here answer at once, far faster than people.
-      "--message-rate", "10000"};
-  if (!o.Journal) args.push_back("--no-journal");
-  const std::string log = (dir / "server.log").string();
-  std::filesystem::remove(log);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (!freopen(log.c_str(), "w", stderr)) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
+TTarget ServerTarget(const TLoadOptions& o, const std::filesystem::path& dir, bool journal) {
+  TTarget t;
+  t.Name = o.Journal != "both" ? "pegloft-server" : journal ? "server, journal" : "server, none";
+  const int perAddress = o.Connections / o.Addresses + 64;
+  // Hosts sit on every other address when there is an even number of them.
+  const int hostAddresses = o.Addresses % 2 == 0 ? o.Addresses / 2 : o.Addresses;
+  const int roomsPerAddress = (o.Connections / 2 + hostAddresses - 1) / hostAddresses + 2;
+  t.Argv = {o.Server,
+            "--listen",
+            "127.0.0.1:0",
+            "--data",
+            (dir / "data").string(),
+            "--computer-delay",
+            "0",
+            "--max-connections",
+            std::to_string(o.Connections + o.Attackers + 64),
+            "--max-per-address",
+            std::to_string(perAddress),
+            "--threads",
+            std::to_string(o.ServerThreads)};
+  // A server from before rooms had limits of their own sizes them by the
+  // connections; the same tool measures it too.
+  if (ProgramHelp(o.Server).find("--max-rooms") != std::string::npos) {
+    t.Argv.insert(t.Argv.end(),
+                  {"--max-rooms", std::to_string(o.Connections / 2 + o.Attackers + 64),
+                   "--rooms-per-address", std::to_string(roomsPerAddress)});
   }
-  const std::regex first("listening on 127\\.0\\.0\\.1:([0-9]+)");
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream in(log);
-    std::string line;
-    std::smatch m;
-    if (std::getline(in, line) && std::regex_match(line, m, first)) {
-      port = static_cast<unsigned short>(std::stoi(m[1]));
-      return pid;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-// kill -9 in the middle of the run, then a start on the same port and data
-// folder; the clients rejoin by themselves.
-pid_t KillAndRestart(const TOptions& o, const std::filesystem::path& dir, pid_t server,
-                     TLoadShared& shared, double& listeningMs) {
-  const auto killedAt = TClock::now();
-  shared.KilledAtNs = killedAt.time_since_epoch().count();
-  kill(server, SIGKILL);
-  waitpid(server, nullptr, 0);
-  unsigned short port = shared.Port;
-  const pid_t again = StartServer(o, dir, port);
-  listeningMs = std::chrono::duration<double, std::milli>(TClock::now() - killedAt).count();
-  return again;
-}
-
-struct TTotals {
-  uint64_t Moves = 0, Games = 0, Rejected = 0, Mismatched = 0;
-  std::vector<uint32_t> Interval;
-};
-
-TTotals Collect(std::vector<std::unique_ptr<TThreadStats>>& stats, bool keep) {
-  TTotals t;
-  for (auto& s : stats) {
-    std::lock_guard lock(s->Mutex);
-    t.Moves += s->Moves;
-    t.Games += s->Games;
-    t.Rejected += s->Rejected;
-    t.Mismatched += s->Mismatched;
-    t.Interval.insert(t.Interval.end(), s->Micros.begin(), s->Micros.end());
-    if (keep) s->AllMicros.insert(s->AllMicros.end(), s->Micros.begin(), s->Micros.end());
-    s->Micros.clear();
-  }
+  // Seats that answer at once are far faster than people.
+  if (o.ThinkMax.count() == 0) t.Argv.insert(t.Argv.end(), {"--message-rate", "10000"});
+  if (!journal) t.Argv.push_back("--no-journal");
+  t.Argv.insert(t.Argv.end(), o.ServerArgs.begin(), o.ServerArgs.end());
   return t;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TOptions o;
-  if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "Usage: pegloft-load [--connections N] [--seconds S] [--addresses K] "
-                 "[--threads T] [--server-threads T] [--server PATH] [--journal on|off] "
-                 "[--kill-after S]\n"
-                 "Starts pegloft-server on 127.0.0.1 and plays N/2 two-person games on it "
-                 "from 127.0.0.2 ... 127.0.0.(K+1), measuring for S seconds once all have "
-                 "started.\n");
+  TLoadOptions o;
+  std::string error;
+  if (!ParseLoadOptions(argc, argv, o, error)) {
+    if (error.empty()) {
+      std::fputs(LoadUsage().c_str(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "pegloft-load: %s (see --help)\n", error.c_str());
     return 2;
   }
-  RaiseFileLimit();
+  // A tool out of files could no longer read what the server spends.
+  const long files = RaiseFileLimit();
+  const long wanted = o.Connections + (o.Attack.empty() ? 0 : o.Attackers) + SpareFiles;
+  if (files < wanted) {
+    std::fprintf(stderr, "pegloft-load: %ld open files allowed, %ld needed (ulimit -n)\n", files,
+                 wanted);
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
+  PinTo(o.ToolCpus);
   std::string pattern = (std::filesystem::temp_directory_path() / "pegloft-load-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
-  TLoadShared shared;
-  shared.Addresses = o.Addresses;
-  pid_t server = StartServer(o, dir, shared.Port);
-  if (server < 0) {
-    std::fprintf(stderr, "pegloft-load: the server did not start (see %s)\n",
-                 (dir / "server.log").c_str());
-    return 1;
-  }
-  std::printf("server pid %d on port %u; %d connections from %d addresses; load average %s\n",
-              server, shared.Port, o.Connections, o.Addresses, LoadAverage().c_str());
+  const std::string loadBefore = LoadAverage();
 
-  std::vector<std::unique_ptr<net::io_context>> iocs;
-  std::vector<std::unique_ptr<TThreadStats>> stats;
-  std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
-  for (int t = 0; t < o.Threads; ++t) {
-    iocs.push_back(std::make_unique<net::io_context>(1));
-    stats.push_back(std::make_unique<TThreadStats>());
-    guards.push_back(net::make_work_guard(*iocs.back()));
+  std::vector<TInstanceReport> reports;
+  if (!o.Reference.empty()) {
+    reports.push_back(RunInstance(
+        o, TTarget{"bare relay", {o.Reference, "--listen", "127.0.0.1:0"}, false}, dir));
   }
-  std::vector<std::thread> threads;
-  for (auto& ioc : iocs) threads.emplace_back([&ioc] { ioc->run(); });
+  if (o.Journal != "on") reports.push_back(RunInstance(o, ServerTarget(o, dir, false), dir));
+  if (o.Journal != "off") reports.push_back(RunInstance(o, ServerTarget(o, dir, true), dir));
 
-  // Both seats of a pair live on one io thread, so they talk directly.
-  std::vector<std::shared_ptr<TLoadClient>> clients;
-  for (int i = 0; i < o.Connections; i += 2) {
-    const int t = (i / 2) % o.Threads;
-    auto a = std::make_shared<TLoadClient>(*iocs[t], shared, *stats[t], i);
-    auto b = std::make_shared<TLoadClient>(*iocs[t], shared, *stats[t], i + 1);
-    a->SetPartner(b);
-    clients.push_back(a);
-    clients.push_back(b);
+  std::printf("%d connections from %d addresses, think time %.1f-%.1f s, %d server threads%s\n",
+              o.Connections, o.Addresses, o.ThinkMin.count() / 1000.0, o.ThinkMax.count() / 1000.0,
+              o.ServerThreads, o.ServerCpus.empty() ? "" : " on CPUs of their own");
+  std::fputs(FormatReport(reports, !o.Reference.empty()).c_str(), stdout);
+  std::printf("load average before %s, after %s\n", loadBefore.c_str(), LoadAverage().c_str());
+  bool ok = true;
+  for (const auto& r : reports) ok &= r.Mismatched == 0 && r.Lost == 0 && r.Connections > 0;
+  if (ok) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  } else {
+    std::printf("logs kept in %s\n", dir.c_str());
   }
-  // Connect in waves, so the listen queue never overflows.
-  const auto began = TClock::now();
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    while (static_cast<int>(i) - shared.Connected - shared.Failed > 500) {
-      std::this_thread::sleep_for(1ms);
-    }
-    net::post(*iocs[(i / 2) % o.Threads], [c = clients[i]] { c->Start(); });
-  }
-  const int pairs = o.Connections / 2;
-  for (int s = 0; s < 120 && shared.Playing + shared.Failed / 2 < pairs; ++s) {
-    std::this_thread::sleep_for(250ms);
-  }
-  const double rampSeconds = std::chrono::duration<double>(TClock::now() - began).count();
-  std::printf("%d of %d connected, %d games running after %.1f s (%d failed)\n",
-              shared.Connected.load(), o.Connections, shared.Playing.load(), rampSeconds,
-              shared.Failed.load());
-
-  Collect(stats, false);
-  double cpuStart = CpuSeconds(server);
-  double cpuKilled = 0, listeningMs = 0;  // CPU of a server killed on the way
-  const auto measureStart = TClock::now();
-  shared.Measuring = true;
-  uint64_t lastMoves = 0;
-  for (int s = 1; s <= o.Seconds; ++s) {
-    std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
-    if (s == o.KillAfter) {
-      cpuKilled = CpuSeconds(server) - cpuStart;
-      server = KillAndRestart(o, dir, server, shared, listeningMs);
-      if (server < 0) return 1;
-      cpuStart = 0;
-    }
-    TTotals t = Collect(stats, true);
-    std::fprintf(stderr,
-                 "[%3ds] moves %8llu (%6llu/s)  p50 %6.2f ms  p99 %7.2f ms  server RSS %5ld MB  "
-                 "closed %d\n",
-                 s, static_cast<unsigned long long>(t.Moves),
-                 static_cast<unsigned long long>(t.Moves - lastMoves),
-                 Percentile(t.Interval, 50) / 1000, Percentile(t.Interval, 99) / 1000,
-                 StatusKb(server, "VmRSS") / 1024, shared.Closed.load());
-    lastMoves = t.Moves;
-  }
-  shared.Measuring = false;
-  const double seconds = std::chrono::duration<double>(TClock::now() - measureStart).count();
-  const double cpu = cpuKilled + CpuSeconds(server) - cpuStart;
-  shared.Stopping = true;
-  TTotals end = Collect(stats, true);
-  std::vector<uint32_t> all;
-  for (auto& s : stats) all.insert(all.end(), s->AllMicros.begin(), s->AllMicros.end());
-  const long peakKb = StatusKb(server, "VmHWM");
-
-  std::printf("connections %d (%d rooms), measured %.1f s\n", o.Connections, pairs, seconds);
-  std::printf("moves relayed %llu: %.0f per second; games finished %llu\n",
-              static_cast<unsigned long long>(end.Moves), end.Moves / seconds,
-              static_cast<unsigned long long>(end.Games));
-  std::printf("mv to echo: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
-              Percentile(all, 50) / 1000, Percentile(all, 90) / 1000, Percentile(all, 99) / 1000,
-              Percentile(all, 99.9) / 1000, Percentile(all, 100) / 1000);
-  std::printf("server: peak memory (VmHWM) %.1f MB, CPU %.2f cores on average\n", peakKb / 1024.0,
-              cpu / seconds);
-  std::printf("errors: %d failed to connect, %d closed, %llu rejected, %llu mismatched\n",
-              shared.Failed.load(), shared.Closed.load(),
-              static_cast<unsigned long long>(end.Rejected),
-              static_cast<unsigned long long>(end.Mismatched));
-  const bool whole = o.KillAfter <= 0 || PrintRestartReport(stats, shared, listeningMs);
-  std::printf("load average at the end %s\n", LoadAverage().c_str());
-
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    net::post(*iocs[(i / 2) % o.Threads], [c = clients[i]] { c->Stop(); });
-  }
-  guards.clear();
-  for (auto& t : threads) t.join();
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  return end.Mismatched == 0 && whole ? 0 : 1;
+  return ok ? 0 : 1;
 }

@@ -7,31 +7,32 @@
 
 namespace pegloft::load {
 
-bool PrintRestartReport(std::vector<std::unique_ptr<TThreadStats>>& stats,
-                        const TLoadShared& shared, double listeningMs) {
-  uint64_t lost = 0, notSent = 0, interrupted = 0, finished = 0;
+TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats,
+                               const TLoadShared& shared, double listeningMs) {
+  TRestartFigures f;
+  uint64_t interrupted = 0, finished = 0;
   std::vector<uint32_t> resume;
   for (auto& s : stats) {
     std::lock_guard lock(s->Mutex);
-    lost += s->Lost;
-    notSent += s->NotSent;
+    f.Lost += s->Lost;
+    f.NotSent += s->NotSent;
     interrupted += s->Interrupted;
     finished += s->InterruptedFinished;
     resume.insert(resume.end(), s->ResumeMillis.begin(), s->ResumeMillis.end());
   }
-  std::printf(
-      "kill -9 and a start: listening again after %.0f ms; %d rejoins with the seat token\n",
-      listeningMs, shared.Rejoined.load());
-  std::printf(
-      "play resumed after the kill: first %.0f ms, p50 %.0f ms, max %.0f ms (%zu players)\n",
-      resume.empty() ? 0.0 : *std::min_element(resume.begin(), resume.end()),
-      Percentile(resume, 50), Percentile(resume, 100), resume.size());
-  std::printf(
+  f.Notes.push_back(
+      Printed("kill -9 and a start: listening again after %.0f ms; %d rejoins with the seat token",
+              listeningMs, shared.Rejoined.load()));
+  f.Notes.push_back(
+      Printed("play resumed after the kill: first %.0f ms, p50 %.0f ms, max %.0f ms (%zu players)",
+              resume.empty() ? 0.0 : *std::min_element(resume.begin(), resume.end()),
+              Percentile(resume, 50), Percentile(resume, 100), resume.size()));
+  f.Notes.push_back(Printed(
       "games in play at the kill %llu, finished since %llu; seen moves lost or changed %llu, "
-      "own moves applied that were never sent %llu\n",
+      "own moves applied that were never sent %llu",
       static_cast<unsigned long long>(interrupted), static_cast<unsigned long long>(finished),
-      static_cast<unsigned long long>(lost), static_cast<unsigned long long>(notSent));
-  return lost == 0 && notSent == 0;
+      static_cast<unsigned long long>(f.Lost), static_cast<unsigned long long>(f.NotSent)));
+  return f;
 }
 
 }  // namespace pegloft::load

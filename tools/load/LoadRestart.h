@@ -5,14 +5,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "LoadClient.h"
 
 namespace pegloft::load {
 
-// Prints the figures; true when no move was lost or made twice.
-bool PrintRestartReport(std::vector<std::unique_ptr<TThreadStats>>& stats,
-                        const TLoadShared& shared, double listeningMs);
+struct TRestartFigures {
+  uint64_t Lost = 0;
+  uint64_t NotSent = 0;
+  std::vector<std::string> Notes;
+};
+
+// Adds up what the players noted after the kill.
+TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats,
+                               const TLoadShared& shared, double listeningMs);
 
 }  // namespace pegloft::load

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TableScene.h"
 #include "app/FrmMain.h"
 #include "core/CribController.h"
 #include "gfx/LclGfx.h"
@@ -19,37 +20,6 @@ using namespace pegloft;
 // A deal whose play shows a fifteen on the count and both pegs moving.
 constexpr unsigned DealSeed = 7;
 constexpr int CardsOnCount = 3;
-
-int PlayableCard(const TCribGame& g) {
-  for (int i = 0; i < g.HandCount[0]; ++i) {
-    if (g.CanPlayCard(0, i)) return i;
-  }
-  return -1;
-}
-
-// Plays the local seat as a hurried player would until enough cards lie on
-// the count and it is the local player's turn again, with no peg in motion.
-bool PlayToTheCount(TCribController& c) {
-  c.DoAction(acMenuStart, -1, 0);
-  for (int step = 0; step < 5000; ++step) {
-    const TCribGame& g = *c.Game;
-    if (g.Phase == phDiscard && !g.Discarded[0]) {
-      c.DoAction(acCard, 0, 0);
-      if (g.DiscardCount() == 2) c.DoAction(acCard, 1, 0);
-      c.DoAction(acDiscardConfirm, -1, 0);
-    } else if (g.Phase == phCut && g.FirstSeat() == 0) {
-      const TRectF& d = c.Layout.DeckRect;
-      c.DoAction(acCut, -1, d.X + d.W / 2);
-    } else if (g.Phase == phPlay && g.Turn == 0 && PlayableCard(g) >= 0 && !c.IsAnimating()) {
-      if (g.PlayLen >= CardsOnCount) return true;
-      c.DoAction(acCard, PlayableCard(g), 0);
-    } else if (g.Phase == phShow) {
-      c.DoAction(acAck, -1, 0);
-    }
-    c.Tick(50);
-  }
-  return false;
-}
 
 int Usage() {
   std::fprintf(stderr, "usage: pegloft_screenshot OUT.png [WIDTH HEIGHT]\n");
@@ -80,7 +50,7 @@ int main(int argc, char** argv) {
   c.ConfigSound = false;
   c.SeedRng.seed(DealSeed);
   SetSeed(c.AiRng, c.NewSeed());
-  if (!PlayToTheCount(c)) {
+  if (!scene::DriveToPlay(c, CardsOnCount)) {
     std::fprintf(stderr, "pegloft_screenshot: the deal never reached the play\n");
     return 1;
   }

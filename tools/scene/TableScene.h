@@ -1,5 +1,6 @@
 // Drives a controller as a player would, to a table worth painting: the play
-// phase with cards on the count, a starter, narration, and the local player to move.
+// phase with cards on the count, a starter, narration, and the local player to
+// move. Shared by the benchmarks and the screenshot tool.
 #pragma once
 
 #include <QTemporaryDir>
@@ -8,7 +9,7 @@
 
 #include "core/CribController.h"
 
-namespace pegloft::bench {
+namespace pegloft::scene {
 
 // Settings go to a private directory so benchmarks never touch the user's.
 inline void PrivateConfig() {
@@ -49,4 +50,4 @@ inline bool DriveToPlay(TCribController& c, int minPlayed) {
   return false;
 }
 
-}  // namespace pegloft::bench
+}  // namespace pegloft::scene
