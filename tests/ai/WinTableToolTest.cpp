@@ -127,15 +127,21 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
   EXPECT_EQ(out.find("round 0"), std::string::npos) << out;
   for (const char* part : {"calibration, games to 121", "calibration, games to 61", "total:"})
     EXPECT_NE(out.find(part), std::string::npos) << part << ": " << out;
+  // One target alone.
+  ASSERT_EQ(RunTool("--shipped --check 2 --target 61", out), 0) << out;
+  EXPECT_EQ(out.find("calibration, games to 121"), std::string::npos) << out;
+  EXPECT_NE(out.find("calibration, games to 61"), std::string::npos) << out;
 
   struct Case {
     const char* args;
     int code;
   };
   const Case cases[] = {
-      {"--games 0", 2},   {"--games 1.5", 2}, {"--rounds 101", 2}, {"--settle 1.01", 2},
-      {"--threads 0", 2}, {"--games", 2},     {"--fast 1", 2},     {"games", 2},
-      {"--ship", 2},      {"--shipped 1", 2}, {"--help", 0},       {"--version", 0},
+      {"--games 0", 2},   {"--games 1.5", 2}, {"--rounds 101", 2},  {"--settle 1.01", 2},
+      {"--threads 0", 2}, {"--games", 2},     {"--fast 1", 2},      {"games", 2},
+      {"--ship", 2},      {"--shipped 1", 2}, {"--help", 0},        {"--version", 0},
+      {"--target 60", 2}, {"--target 6", 2},  {"--target 1210", 2}, {"--target 061", 2},
+      {"--target", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTool(c.args, out), c.code) << c.args << ": " << out;
   EXPECT_EQ(RunTool("--version", out), 0);

@@ -31,6 +31,7 @@ struct TOptions {
   int Threads = 1;
   int Seed = 1;
   bool Shipped = false;
+  int Target = 0;  // the one target to check; 0: both
   std::string Out;
 };
 
@@ -46,6 +47,7 @@ const char* const Usage =
     "  --seed N      seed of the whole run (default 1)\n"
     "  --out FILE    where to write the C++ (default: no file)\n"
     "  --shipped     only check the tables the game ships (--check games each)\n"
+    "  --target N    check only the table for games to N (121 or 61)\n"
     "  --help, --version\n";
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
@@ -85,6 +87,9 @@ bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
       o.Out = value;
     } else if (arg == "--settle") {
       ok = ParseNumber(value, 0, 1, o.Settle);
+    } else if (arg == "--target") {
+      ok = value == "121" || value == "61";
+      if (ok) o.Target = std::stoi(value);
     } else {
       const TWholeOption* option = nullptr;
       for (const TWholeOption& w : WholeOptions)
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
   const TExpertModel& model = tables ? tables->Model : ShippedExpertModel();
   for (const int target : {121, 61}) {
     if (o.Check == 0) break;
+    if (o.Target != 0 && target != o.Target) continue;
     config.Games = o.Check;
     config.Target = target;
     config.Seed = o.Seed + 1000;
