@@ -24,6 +24,9 @@ TWsReader::TWsReader(std::size_t maxMessage) : maxMessage_(maxMessage) {}
 
 std::span<char> TWsReader::Space() {
   if (fragmentKind_ == weNeedMore && fragments_.capacity() > 0) std::string().swap(fragments_);
+  // After a failure nothing more is parsed: what still arrives while the
+  // close goes out is dropped, so it can never fill the buffer.
+  if (failed_) begin_ = end_;
   if (begin_ == end_) {
     begin_ = end_ = 0;
     // After a long message the buffer goes back to its first size.

@@ -121,8 +121,14 @@ TEST(WsFrames, RefusesWhatAClientMayNotSend) {
   for (const auto& c : cases) {
     TWsReader reader(Max);
     EXPECT_EQ(Feed(reader, c.Bytes), std::vector<TSeen>{Failed(c.Code)}) << c.What;
-    // Nothing more comes out once the client is in the wrong.
+    // Nothing more comes out once the client is in the wrong, and what it
+    // goes on sending (the server still reads while its close goes out)
+    // never leaves the reader without room.
     EXPECT_EQ(Feed(reader, Frame(0x81, "more")), std::vector<TSeen>{}) << c.What;
+    std::string flood;
+    for (int i = 0; i < 3; ++i) flood += Frame(0x81, std::string(Max, 'x'));
+    EXPECT_EQ(Feed(reader, flood, 1000), std::vector<TSeen>{}) << c.What;
+    EXPECT_LE(reader.Buffered(), 1000u) << c.What;
   }
   // A frame too long is refused from its header alone, before its bytes come.
   TWsReader reader(Max);
