@@ -19,6 +19,8 @@ int Int(const std::vector<std::string_view>& w, std::size_t i, int fallback) {
 // the server starts again.
 constexpr int MaxRetries = 120;
 constexpr auto RetryWait = std::chrono::milliseconds(250);
+// Distinct refusals kept for the report (texts name rooms).
+constexpr std::size_t MaxRefusalTexts = 8;
 
 }  // namespace
 
@@ -93,6 +95,7 @@ void TLoadClient::OnLine(std::string_view line) {
   } else if (kind == "err" && retries_ > 0) {
     Finish();  // the seat is not given back
     ++shared_.Closed;
+    NoteRefusal(line);
   } else if (kind == "lobby" && host_ && !startSent_ && w.size() >= 12 && w[7] == "lobby" &&
              w[8][0] == '+' && w[9][0] == '+') {
     startSent_ = true;
@@ -186,6 +189,18 @@ void TLoadClient::OnMove(const std::vector<std::string_view>& w, std::string_vie
     ++stats_.Moves;
   }
   if (game_.IsOver() && live_) GameOver();
+}
+
+void TLoadClient::NoteRefusal(std::string_view line) {
+  std::lock_guard lock(stats_.Mutex);
+  auto it = stats_.Refusals.find(std::string(line));
+  if (it != stats_.Refusals.end()) {
+    ++it->second;
+  } else if (stats_.Refusals.size() < MaxRefusalTexts) {
+    stats_.Refusals.emplace(line, 1);
+  } else {
+    ++stats_.Refusals["(other texts)"];
+  }
 }
 
 void TLoadClient::Noted(bool lost, bool notSent, bool resumed) {

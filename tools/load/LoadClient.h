@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <boost/asio/steady_timer.hpp>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -37,6 +38,8 @@ struct TThreadStats {
   uint64_t Interrupted = 0;  // games in play when the server was killed
   uint64_t InterruptedFinished = 0;
   std::vector<uint32_t> ResumeMillis;  // kill to the first move in play again
+  // What the server said to rejoins it refused, by text (a few texts).
+  std::map<std::string, int> Refusals;
 };
 
 // What every client shares: where to connect, how to play, whether to
@@ -87,6 +90,7 @@ class TLoadClient : public TWsClient {
   void OnLive();
   void OnMove(const std::vector<std::string_view>& w, std::string_view line);
   void Noted(bool lost, bool notSent, bool resumed);
+  void NoteRefusal(std::string_view line);
   void GameOver();
   void JoinCode(const std::string& code);
   void MaybeMove();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "LoadReport.h"
 
@@ -12,8 +13,10 @@ TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats
   TRestartFigures f;
   uint64_t interrupted = 0, finished = 0;
   std::vector<uint32_t> resume;
+  std::map<std::string, int> refusals;
   for (auto& s : stats) {
     std::lock_guard lock(s->Mutex);
+    for (const auto& [text, n] : s->Refusals) refusals[text] += n;
     f.Lost += s->Lost;
     f.NotSent += s->NotSent;
     interrupted += s->Interrupted;
@@ -33,6 +36,8 @@ TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats
       "own moves applied that were never sent %llu",
       static_cast<unsigned long long>(interrupted), static_cast<unsigned long long>(finished),
       static_cast<unsigned long long>(f.Lost), static_cast<unsigned long long>(f.NotSent)));
+  for (const auto& [text, n] : refusals)
+    f.Notes.push_back(Printed("rejoins refused %d times with: %.200s", n, text.c_str()));
   return f;
 }
 
