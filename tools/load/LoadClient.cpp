@@ -22,6 +22,26 @@ constexpr auto RetryWait = std::chrono::milliseconds(250);
 // Distinct refusals kept for the report (texts name rooms).
 constexpr std::size_t MaxRefusalTexts = 8;
 
+// The text with room codes (runs of capitals and digits) as CODE, so that
+// one refusal counts as one.
+std::string RefusalKind(std::string_view line) {
+  std::string kind;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t end = i;
+    while (end < line.size() &&
+           ((line[end] >= 'A' && line[end] <= 'Z') || (line[end] >= '0' && line[end] <= '9')))
+      ++end;
+    if (end - i >= 4) {
+      kind += "CODE";
+      i = end;
+    } else {
+      kind.append(line.substr(i, std::max<std::size_t>(end - i, 1)));
+      i += std::max<std::size_t>(end - i, 1);
+    }
+  }
+  return kind;
+}
+
 }  // namespace
 
 // A crowd comes from many addresses: 127.0.0.2, 127.0.0.3, ...
@@ -47,11 +67,8 @@ void TLoadClient::OnEnd(bool opened) {
     (opened || greeted_ ? shared_.Closed : shared_.Failed)++;
     return;
   }
-  if (retries_++ == 0 && shared_.KilledAtNs != 0 && playing_ && !interrupted_) {
+  if (retries_++ == 0 && shared_.KilledAtNs != 0 && playing_ && !interrupted_)
     interrupted_ = awaitingResume_ = true;
-    std::lock_guard lock(stats_.Mutex);
-    stats_.Interrupted += host_;
-  }
   greeted_ = live_ = false;
   sentFor_ = -1;
   retry_.expires_after(RetryWait);
@@ -65,6 +82,13 @@ void TLoadClient::Finish() {
   think_.cancel();
   retry_.cancel();
   Stop();
+}
+
+void TLoadClient::MarkEvent() {
+  if (!host_ || !playing_ || game_.IsOver()) return;
+  room_->InPlayAtEvent = true;
+  std::lock_guard lock(stats_.Mutex);
+  ++stats_.Interrupted;
 }
 
 void TLoadClient::JoinCode(const std::string& code) {
@@ -192,12 +216,10 @@ void TLoadClient::OnMove(const std::vector<std::string_view>& w, std::string_vie
 }
 
 void TLoadClient::NoteRefusal(std::string_view line) {
+  const std::string kind = RefusalKind(line);
   std::lock_guard lock(stats_.Mutex);
-  auto it = stats_.Refusals.find(std::string(line));
-  if (it != stats_.Refusals.end()) {
-    ++it->second;
-  } else if (stats_.Refusals.size() < MaxRefusalTexts) {
-    stats_.Refusals.emplace(line, 1);
+  if (stats_.Refusals.size() < MaxRefusalTexts || stats_.Refusals.count(kind)) {
+    ++stats_.Refusals[kind];
   } else {
     ++stats_.Refusals["(other texts)"];
   }
@@ -220,8 +242,9 @@ void TLoadClient::GameOver() {
   {
     std::lock_guard lock(stats_.Mutex);
     ++stats_.Games;
-    stats_.InterruptedFinished += interrupted_;
+    stats_.InterruptedFinished += room_->InPlayAtEvent;
   }
+  room_->InPlayAtEvent = false;
   interrupted_ = false;
   if (!shared_.Stopping) Send("rematch");
 }

@@ -102,6 +102,12 @@ class TCrowd {
     }
   }
 
+  // Each host notes whether its game is in play now.
+  void MarkEvent() {
+    for (std::size_t i = 0; i < clients_.size(); ++i)
+      net::post(Ioc(i), [c = clients_[i]] { c->MarkEvent(); });
+  }
+
   std::vector<std::unique_ptr<TThreadStats>>& Stats() { return stats_; }
   int Threads() const { return static_cast<int>(iocs_.size()); }
 
@@ -131,6 +137,13 @@ bool KillAndRestart(const TLoadOptions& o, const TTarget& target, TInstance& ins
   listeningMs = std::chrono::duration<double, std::milli>(TClock::now() - killedAt).count();
   instance.Pid = again.Pid;
   return again.Pid > 0;
+}
+
+// What happened on the way, for the report.
+std::string EventName(const TLoadOptions& o) {
+  if (o.RedisRestartAfter > 0) return "Redis's restart";
+  if (o.RestartEachAfter > 0) return "the restarts";
+  return "the kill";
 }
 
 }  // namespace
@@ -200,6 +213,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
         // The players' figures after it are those of a kill: games in play
         // then, how long until each moves again, moves lost or doubled.
         shared.KilledAtNs = TClock::now().time_since_epoch().count();
+        crowd.MarkEvent();
         if (s == o.KillAfter) cluster->KillOne();
         if (s == o.RestartEachAfter && !cluster->RestartEach(std::chrono::seconds(3)))
           r.Notes.push_back("an instance did not start again");
@@ -209,6 +223,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
         // (The bare relay keeps nothing to start again from.)
         cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
         cpuStart = 0;
+        crowd.MarkEvent();
         if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
           r.Notes.push_back("did not start again after the kill: see " + instance.Log.string());
           break;
@@ -249,7 +264,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
       r.Notes.insert(r.Notes.end(), lines.begin(), lines.end());
     }
     if (shared.KilledAtNs != 0) {
-      TRestartFigures f = RestartFigures(crowd.Stats(), shared, listeningMs);
+      TRestartFigures f = RestartFigures(crowd.Stats(), shared, EventName(o), listeningMs);
       r.Lost = f.Lost + f.NotSent;
       r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
     }
