@@ -78,7 +78,7 @@ long long RedisCommands(int port) {
 
 TLoadCluster::TLoadCluster(int instances, std::vector<std::string> argv,
                            const std::vector<int>& cpus, const std::filesystem::path& dir,
-                           int connections)
+                           int connections, bool postgres)
     : cpus_(cpus) {
   if (connections > HaproxyMost()) {
     error_ = "HAProxy can hold at most " + std::to_string(HaproxyMost()) +
@@ -90,6 +90,14 @@ TLoadCluster::TLoadCluster(int instances, std::vector<std::string> argv,
     return;
   }
   argv.insert(argv.end(), {"--redis", redis_.Address()});
+  if (postgres) {
+    postgres_.emplace();
+    if (!postgres_->Start()) {
+      error_ = "PostgreSQL: " + postgres_->Error();
+      return;
+    }
+    argv.insert(argv.end(), {"--postgres", postgres_->ConnInfo()});
+  }
   for (int i = 0; i < instances; ++i) {
     TPart part;
     part.Argv = argv;
@@ -186,6 +194,16 @@ double TLoadCluster::RestartRedis() {
   redisCpuAtMark_ += load::CpuSeconds(redis_.Pid());
   redisOpsAtMark_ = RedisCommands(redis_.Port());
   return std::chrono::duration<double, std::milli>(TClock::now() - stopped).count();
+}
+
+void TLoadCluster::StopPostgres() {
+  if (postgres_) postgres_->Stop();
+}
+
+bool TLoadCluster::StartPostgres() { return postgres_ && postgres_->Start(); }
+
+std::string TLoadCluster::PostgresConnInfo() const {
+  return postgres_ ? postgres_->ConnInfo() : std::string();
 }
 
 std::vector<std::string> TLoadCluster::Report(double seconds, uint64_t moves) const {

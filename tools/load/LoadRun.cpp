@@ -7,11 +7,13 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "LoadAttack.h"
 #include "LoadClient.h"
 #include "LoadCluster.h"
+#include "LoadFame.h"
 #include "LoadProcess.h"
 #include "LoadRestart.h"
 
@@ -22,6 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How long PostgreSQL stays stopped with --postgres-stop-after.
+constexpr auto PostgresAway = 10s;
 // Connections opened but not yet greeted or failed, at most.
 constexpr int ConnectWave = 500;
 // The ramp ends when every game runs, or nothing has moved for this long.
@@ -156,8 +160,8 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
   std::unique_ptr<TLoadCluster> cluster;
   TInstance instance;
   if (o.Instances > 1) {
-    cluster =
-        std::make_unique<TLoadCluster>(o.Instances, target.Argv, o.ServerCpus, dir, o.Connections);
+    cluster = std::make_unique<TLoadCluster>(o.Instances, target.Argv, o.ServerCpus, dir,
+                                             o.Connections, o.PostgresStopAfter > 0);
     if (!cluster->Error().empty()) {
       r.Notes.push_back(cluster->Error());
       return r;
@@ -207,8 +211,14 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     const auto measureStart = TClock::now();
     shared.Measuring = true;
     uint64_t lastMoves = 0;
+    // The Hall of Fame's check runs beside the games, which go on.
+    std::future<TFameOutcome> fame;
     for (int s = 1; s <= o.Seconds; ++s) {
       std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
+      if (cluster && s == o.PostgresStopAfter)
+        fame = std::async(std::launch::async, [&cluster, port = instance.Port] {
+          return FameWhilePostgresStops(*cluster, port, PostgresAway);
+        });
       if (cluster && (s == o.KillAfter || s == o.RestartEachAfter || s == o.RedisRestartAfter)) {
         // The players' figures after it are those of a kill: games in play
         // then, how long until each moves again, moves lost or doubled.
@@ -245,6 +255,11 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
                        ? cpu() - cpuStart
                        : cpuKilled + (instance.Pid > 0 ? CpuSeconds(instance.Pid) - cpuStart : 0);
     r.ToolCpuSeconds = OwnCpuSeconds() - toolStart;
+    if (fame.valid()) {
+      const TFameOutcome f = fame.get();
+      r.Lost += static_cast<uint64_t>(f.Lost);
+      r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
+    }
     const TTotals end = Collect(crowd.Stats(), true);
     r.Moves = end.Moves;
     r.Games = end.Games;
@@ -265,7 +280,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     }
     if (shared.KilledAtNs != 0) {
       TRestartFigures f = RestartFigures(crowd.Stats(), shared, EventName(o), listeningMs);
-      r.Lost = f.Lost + f.NotSent;
+      r.Lost += f.Lost + f.NotSent;
       r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
     }
     r.Failed = shared.Failed;
