@@ -206,6 +206,10 @@ std::string TLoadCluster::PostgresConnInfo() const {
   return postgres_ ? postgres_->ConnInfo() : std::string();
 }
 
+std::string TLoadCluster::PostgresError() const {
+  return postgres_ ? postgres_->Error() : std::string();
+}
+
 std::vector<std::string> TLoadCluster::Report(double seconds, uint64_t moves) const {
   std::vector<std::string> lines;
   double total = 0;

@@ -48,6 +48,7 @@ class TLoadCluster {
   void StopPostgres();
   bool StartPostgres();
   std::string PostgresConnInfo() const;
+  std::string PostgresError() const;
   // One line per instance and one for Redis over the measured seconds.
   std::vector<std::string> Report(double seconds, uint64_t moves) const;
 

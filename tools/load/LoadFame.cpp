@@ -90,6 +90,9 @@ TFameOutcome FameWhilePostgresStops(TLoadCluster& cluster, unsigned short port,
   for (const auto& [answer, n] : answers) accepted += answer.starts_with("perfect ok") ? n : 0;
   const bool started = cluster.StartPostgres();
   const int after = started ? FameRows(cluster.PostgresConnInfo()) : -1;
+  if (!started)
+    out.Notes.push_back("PostgreSQL did not start again: " +
+                        cluster.PostgresError().substr(0, 300));
   // One record is filed once however often it is accepted.
   out.Lost = accepted > 0 && after <= before ? accepted : 0;
   for (const auto& [answer, n] : answers)
