@@ -29,7 +29,9 @@ class TLoadCluster {
   // Empty when every part runs, else what did not start.
   const std::string& Error() const { return error_; }
   // HAProxy's port, where the players connect.
-  unsigned short Port() const { return static_cast<unsigned short>(haproxy_.Port()); }
+  unsigned short Port() const {
+    return haproxies_.empty() ? 0 : static_cast<unsigned short>(haproxies_.front()->Port());
+  }
   // The instances' CPU seconds and resident memory, summed.
   double CpuSeconds() const;
   long RssKb() const;
@@ -61,13 +63,15 @@ class TLoadCluster {
     int Restarts = 0;
   };
   bool StartPart(TPart& part);
+  double HaproxyCpuSeconds() const;
 
   std::vector<int> cpus_;
   engines::TRedisEngine redis_{engines::TRedisSettings{true, "everysec"}};
-  engines::THaproxyEngine haproxy_;
+  std::vector<std::unique_ptr<engines::THaproxyEngine>> haproxies_;
   std::optional<engines::TPostgresEngine> postgres_;
   std::vector<TPart> parts_;
   double redisCpuAtMark_ = 0;
+  double haproxyCpuAtMark_ = 0;
   long long redisOpsAtMark_ = 0;
   std::string error_;
 };
