@@ -143,14 +143,6 @@ void GivenIndices(const TDiscardAnalysis& analysis, int option, int& a, int& b) 
   }
 }
 
-// The four cards left when the hand gives cards a and b.
-THand4 Kept(const TDiscardAnalysis& analysis, int a, int b) {
-  THand4 kept{};
-  for (int c = 0, n = 0; c < analysis.Held && n < 4; ++c)
-    if (c != a && c != b) kept[n++] = analysis.Cards[c];
-  return kept;
-}
-
 }  // namespace
 
 std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int dealerScore,
@@ -165,7 +157,7 @@ std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int deal
     TDiscardSpread spread;
     if (!SpreadDiscard(cards, analysis.Held, analysis.Players, a, b, spread)) continue;
     const TPegShift shift =
-        keeps ? KeepPegShift(*keeps, dealer, Kept(analysis, a, b)) : TPegShift{};
+        keeps ? KeepPegShift(*keeps, dealer, analysis.Options[k].Kept) : TPegShift{};
     out[k] = WinChance(spread, show, shift);
   }
   return out;

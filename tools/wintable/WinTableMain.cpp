@@ -19,6 +19,7 @@
 #include "PegloftVersion.h"
 #include "SelfPlay.h"
 #include "WinDataText.h"
+#include "ai/CribKeepPegData.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ struct TTables {
                                               ExpandWinTable(QuantizeWinTable(Win61).data(), 61));
     Model.Chances121 = Chances121.get();
     Model.Chances61 = Chances61.get();
+    Model.KeepPegging = &ShippedKeepPegCounts;
   }
 };
 
