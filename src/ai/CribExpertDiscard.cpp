@@ -1,7 +1,8 @@
 // The Expert's discard. Far from the end: the best net expectation, worked
 // out exactly. Near it, in two-player games: the discard with the best chance
 // of winning, from the whole spread of its hand and crib points, his heels,
-// the pegging to come and the chances after this deal.
+// the pegging to come (moved by what its keep pegs) and the chances after
+// this deal.
 #include <algorithm>
 #include <cmath>
 #include <map>
