@@ -112,6 +112,9 @@ void TClusterNode::Settled(uint64_t order, TAppend& a, const TRedisReply& r) {
   if (r.Kind == TRedisKind::Integer && r.Integer == 0) {
     Log("room " + a.Room + ": the journal is another server's now");
     Lose(a.Room);
+  } else if (!kept) {
+    Log("room " + a.Room + ": Redis refused entry " + std::to_string(a.Seq) + " (" +
+        (r.Kind == TRedisKind::Integer ? std::to_string(r.Integer) : r.Text.substr(0, 200)) + ")");
   }
   Done(a, kept);
 }

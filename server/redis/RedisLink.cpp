@@ -10,6 +10,13 @@ namespace pegloft::server {
 namespace net = boost::asio;
 using TSteady = std::chrono::steady_clock;
 
+namespace {
+
+// How often a Redis still reading its data back is asked again.
+constexpr auto ProbePause = std::chrono::milliseconds(100);
+
+}  // namespace
+
 TRedisLink::TRedisLink(TRedisStrand strand, TRedisSettings settings, TRedisLinkHooks hooks,
                        bool ping)
     : strand_(std::move(strand)),
@@ -187,10 +194,31 @@ void TRedisLink::OnConnect(const redisAsyncContext* ac, int status) {
 void TRedisLink::Connected(int status) {
   // A failure frees the context right after this; the cleanup reports it.
   if (status != REDIS_OK) return;
-  up_ = true;
-  pause_ = settings_.RetryFirst;
   lastHeard_ = TSteady::now();
   connectTimer_.cancel();
+  if (!ping_) return Ready();
+  Probe();
+}
+
+// A Redis that has just started takes connections while it still reads
+// its data back, and answers every command but a few (SUBSCRIBE among
+// them) with "LOADING" meanwhile: commands may go only once PING is
+// answered. (The subscriptions' link needs no such wait.)
+void TRedisLink::Probe() {
+  Send({"PING"}, [self = shared_from_this(), gen = generation_](const TRedisReply& r) {
+    // A lost connection is reported by its cleanup.
+    if (gen != self->generation_ || r.Kind == TRedisKind::Failed) return;
+    if (r.Kind == TRedisKind::Status && r.Text == "PONG") return self->Ready();
+    self->connectTimer_.expires_after(ProbePause);
+    self->connectTimer_.async_wait([self, gen](const boost::system::error_code& ec) {
+      if (!ec && gen == self->generation_ && self->ac_) self->Probe();
+    });
+  });
+}
+
+void TRedisLink::Ready() {
+  up_ = true;
+  pause_ = settings_.RetryFirst;
   if (hooks_.OnUp && !dying_)
     net::post(strand_, [self = shared_from_this()] {
       if (self->up_) self->hooks_.OnUp();

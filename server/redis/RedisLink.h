@@ -76,6 +76,8 @@ class TRedisLink : public std::enable_shared_from_this<TRedisLink> {
   void Answer(void* reply);
   void Pushed(void* reply);
   void Connected(int status);
+  void Probe();
+  void Ready();
   void Detach();
   void Lost(const std::string& why, bool wasUp);
   std::string Why() const;

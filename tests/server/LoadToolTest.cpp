@@ -57,6 +57,36 @@ TEST(LoadTool, PlaysThroughHaproxyAcrossInstancesAndReportsEach) {
       << r.Out;
 }
 
+// PostgreSQL stopped under load: every 29 entered meanwhile is refused
+// with "try again later", none is accepted and lost, no player is cut off,
+// and once it is back the entry goes in.
+TEST(LoadTool, EntersA29WhilePostgresIsStoppedAndReportsTheAnswers) {
+  const TProcessResult r = RunProcess(
+      {Load, "--instances", "2", "--connections", "20", "--seconds", "12", "--think", "0.1-0.2",
+       "--addresses", "3", "--threads", "1", "--server-threads", "1", "--postgres-stop-after", "1"},
+      std::chrono::seconds(180));
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("0 failed to connect, 0 closed, 0 rejected, 0 mismatched"),
+            std::string::npos)
+      << r.Out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.Out, m,
+                                std::regex("PostgreSQL stopped: a 29 entered ([0-9]+) times, "
+                                           "answered: (.*)\n")))
+      << r.Out;
+  EXPECT_GE(std::stoi(m[1]), 2);
+  EXPECT_EQ(m[2], "perfect err the Hall of Fame could not be written; try again later");
+  EXPECT_EQ(std::regex_search(r.Out, std::regex("PostgreSQL stopped: .*answered: perfect ok")),
+            false)
+      << r.Out;
+  EXPECT_NE(r.Out.find("rows before the stop 0, after PostgreSQL was back 0; accepted then lost 0"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("PostgreSQL back: the 29 entered, answered: perfect ok 1; rows now 1"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
   for (const std::vector<std::string>& args : {
            std::vector<std::string>{"--think", "3-1"},
@@ -66,6 +96,8 @@ TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
            {"--attack", "everything"},
            {"--frobnicate", "1"},
            {"--redis-restart-after", "5"},
+           {"--postgres-stop-after", "5"},
+           {"--instances", "2", "--postgres-stop-after", "0"},
            {"--instances", "3", "--journal", "off"},
            {"--instances", "17"},
        }) {

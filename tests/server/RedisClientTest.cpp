@@ -87,19 +87,21 @@ TRedisSettings SettingsFor(const engines::TRedisEngine& redis) {
   return s;
 }
 
+TRedisReply Call(TRedisClient& client, std::vector<std::string> argv) {
+  auto done = std::make_shared<std::promise<TRedisReply>>();
+  auto answer = done->get_future();
+  client.Command(std::move(argv), [done](TRedisReply r) { done->set_value(std::move(r)); });
+  if (answer.wait_for(20s) != std::future_status::ready) return FailedReply("test: no answer");
+  return answer.get();
+}
+
 struct TClientUnderTest {
   TClientUnderTest(net::any_io_executor ex, const TRedisSettings& settings)
       : client(std::move(ex), settings) {
     client.OnState([this](bool up, const std::string&) { watcher.State(up); });
     client.Start();
   }
-  TRedisReply Call(std::vector<std::string> argv) {
-    auto done = std::make_shared<std::promise<TRedisReply>>();
-    auto answer = done->get_future();
-    client.Command(std::move(argv), [done](TRedisReply r) { done->set_value(std::move(r)); });
-    if (answer.wait_for(20s) != std::future_status::ready) return FailedReply("test: no answer");
-    return answer.get();
-  }
+  TRedisReply Call(std::vector<std::string> argv) { return server::testing::Call(client, argv); }
   void Subscribe(const std::string& channel) {
     client.Subscribe(channel, [this, channel](const std::string& payload) {
       watcher.Message(channel, payload);
@@ -180,6 +182,59 @@ TEST_F(RedisClient, ComesBackAfterRedisRestartsAndRenewsSubscriptions) {
   // The subscription was made again on the new connection.
   EXPECT_EQ(t.Call({"PUBLISH", "room:R", "after"}).Integer, 1);
   EXPECT_EQ(t.watcher.WaitMessages(2), (std::vector<std::string>{"room:R=before", "room:R=after"}));
+}
+
+// A Redis that has just started takes connections while it reads its data
+// back, refusing commands with "LOADING" meanwhile. The client is up again
+// only once commands go through: what its owner sends on coming up (a
+// room's journal entries that waited) must be taken, not refused.
+TEST(RedisClientRestart, IsUpAgainOnlyOnceRedisHasReadItsDataBack) {
+  engines::TRedisEngine redis(engines::TRedisSettings{true, "always"});
+  ASSERT_TRUE(redis.Start()) << redis.Error();
+  TIoThreads io;
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::vector<TRedisReply> firsts;  // the answer to the first command of each coming up
+  TRedisClient client(io.Executor(), SettingsFor(redis));
+  client.OnState([&](bool up, const std::string&) {
+    if (!up) return;
+    client.Command({"INCR", "ups"}, [&](TRedisReply r) {
+      std::lock_guard lock(mutex);
+      firsts.push_back(std::move(r));
+      answered.notify_all();
+    });
+  });
+  client.Subscribe("room:L", [](const std::string&) {});
+  client.Start();
+  const auto waitFirsts = [&](std::size_t n) {
+    std::unique_lock lock(mutex);
+    return answered.wait_for(lock, 30s, [&] { return firsts.size() >= n; });
+  };
+  ASSERT_TRUE(waitFirsts(1));
+
+  // Enough data, read back slowly, that the client reconnects meanwhile.
+  EXPECT_EQ(Call(client, {"EVAL", "for i = 1, ARGV[1] do redis.call('SET', 'k' .. i, 'v') end", "0",
+                          "10000"})
+                .Kind,
+            TRedisKind::Nil);
+  EXPECT_TRUE(Call(client, {"BGREWRITEAOF"}).Ok());
+  bool rewritten = false;
+  for (int i = 0; i < 500 && !rewritten; ++i) {
+    const std::string info = Call(client, {"INFO", "persistence"}).Text;
+    rewritten = info.find("aof_rewrite_in_progress:0") != std::string::npos &&
+                info.find("aof_rewrite_scheduled:0") != std::string::npos;
+    if (!rewritten) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(rewritten);
+  redis.Stop();
+  ASSERT_TRUE(
+      redis.Start({"--key-load-delay", "100", "--loading-process-events-interval-bytes", "1024"}))
+      << redis.Error();
+  ASSERT_TRUE(waitFirsts(2));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(firsts[1].Kind, TRedisKind::Integer) << firsts[1].Text;
+  EXPECT_EQ(firsts[1].Integer, 2);
+  EXPECT_EQ(firsts.size(), 2u);
 }
 
 TEST_F(RedisClient, GivesUpOnAHungRedisWithinTheReplyTimeout) {

@@ -35,6 +35,10 @@ sockaddr_in Loopback(int port) {
   dup2(devnull, 0);
   dup2(logFd, 1);
   dup2(logFd, 2);
+  // Nothing else of the caller's: a load tool's thousands of sockets would
+  // count against the engine's own limit (PostgreSQL then refuses to
+  // start) and keep connections the caller closed open.
+  close_range(3, ~0U, 0);
   // Its own process group: a terminal's Ctrl+C goes to the test, which
   // then stops the engine in order.
   setpgid(0, 0);

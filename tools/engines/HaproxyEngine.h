@@ -16,13 +16,15 @@ class THaproxyEngine {
 
   // haproxy -c on the configuration; false with its complaint in Error().
   bool Check(const std::string& config);
-  // Starts haproxy with configFor(port), trying a few free ports, and waits
-  // until the front takes connections.
-  bool Start(const std::function<std::string(int port)>& configFor);
+  // Starts haproxy with configFor(port), trying a few free ports (or on
+  // port alone: several haproxy share one front, which they bind with
+  // SO_REUSEPORT), and waits until the front takes connections.
+  bool Start(const std::function<std::string(int port)>& configFor, int port = 0);
   void Stop() { process_.Stop(15, 10s); }
   bool Running() { return process_.Alive(); }
 
   int Port() const { return port_; }
+  pid_t Pid() const { return process_.Pid(); }
   const std::string& Error() const { return error_; }
   const std::filesystem::path& Folder() const { return folder_.Path(); }
   std::filesystem::path Log() const { return folder_.Path() / "haproxy.log"; }

@@ -50,31 +50,32 @@ TRedisEngine::TRedisEngine(TRedisSettings settings) : settings_(std::move(settin
 
 TRedisEngine::~TRedisEngine() { Stop(); }
 
-bool TRedisEngine::Start() {
-  if (port_ != 0) return StartOn(port_);
+bool TRedisEngine::Start(const std::vector<std::string>& extra) {
+  if (port_ != 0) return StartOn(port_, extra);
   for (int attempt = 0; attempt < 5; ++attempt)
-    if (StartOn(FreeLoopbackPort())) return true;
+    if (StartOn(FreeLoopbackPort(), extra)) return true;
   port_ = 0;
   return false;
 }
 
-bool TRedisEngine::StartOn(int port) {
+bool TRedisEngine::StartOn(int port, const std::vector<std::string>& extra) {
   port_ = port;
-  const std::vector<std::string> args = {settings_.Binary,
-                                         "--port",
-                                         std::to_string(port),
-                                         "--bind",
-                                         "127.0.0.1",
-                                         "--dir",
-                                         folder_.Path().string(),
-                                         "--save",
-                                         "",
-                                         "--appendonly",
-                                         settings_.Persist ? "yes" : "no",
-                                         "--appendfsync",
-                                         settings_.Fsync,
-                                         "--daemonize",
-                                         "no"};
+  std::vector<std::string> args = {settings_.Binary,
+                                   "--port",
+                                   std::to_string(port),
+                                   "--bind",
+                                   "127.0.0.1",
+                                   "--dir",
+                                   folder_.Path().string(),
+                                   "--save",
+                                   "",
+                                   "--appendonly",
+                                   settings_.Persist ? "yes" : "no",
+                                   "--appendfsync",
+                                   settings_.Fsync,
+                                   "--daemonize",
+                                   "no"};
+  args.insert(args.end(), extra.begin(), extra.end());
   if (!process_.Start(args, Log())) {
     error_ = "cannot start " + settings_.Binary;
     return false;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/engines/EngineProcess.h"
 
@@ -21,8 +22,9 @@ class TRedisEngine {
   ~TRedisEngine();
 
   // Starts it (on a new free port the first time, on the same one after a
-  // Stop) and waits until it answers PING; false with Error() set.
-  bool Start();
+  // Stop) and waits until it answers PING; false with Error() set. extra:
+  // options of redis-server for this start alone.
+  bool Start(const std::vector<std::string>& extra = {});
   // SIGTERM, or SIGKILL when hard, with a bounded wait.
   void Stop(bool hard = false);
   bool Running() { return process_.Alive(); }
@@ -37,7 +39,7 @@ class TRedisEngine {
   std::filesystem::path Log() const { return folder_.Path() / "redis.log"; }
 
  private:
-  bool StartOn(int port);
+  bool StartOn(int port, const std::vector<std::string>& extra);
 
   TRedisSettings settings_;
   TTempFolder folder_{"pegloft-redis"};

@@ -19,6 +19,28 @@ int Int(const std::vector<std::string_view>& w, std::size_t i, int fallback) {
 // the server starts again.
 constexpr int MaxRetries = 120;
 constexpr auto RetryWait = std::chrono::milliseconds(250);
+// Distinct refusals kept for the report (texts name rooms).
+constexpr std::size_t MaxRefusalTexts = 8;
+
+// The text with room codes (runs of capitals and digits) as CODE, so that
+// one refusal counts as one.
+std::string RefusalKind(std::string_view line) {
+  std::string kind;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t end = i;
+    while (end < line.size() &&
+           ((line[end] >= 'A' && line[end] <= 'Z') || (line[end] >= '0' && line[end] <= '9')))
+      ++end;
+    if (end - i >= 4) {
+      kind += "CODE";
+      i = end;
+    } else {
+      kind.append(line.substr(i, std::max<std::size_t>(end - i, 1)));
+      i += std::max<std::size_t>(end - i, 1);
+    }
+  }
+  return kind;
+}
 
 }  // namespace
 
@@ -45,11 +67,8 @@ void TLoadClient::OnEnd(bool opened) {
     (opened || greeted_ ? shared_.Closed : shared_.Failed)++;
     return;
   }
-  if (retries_++ == 0 && shared_.KilledAtNs != 0 && playing_ && !interrupted_) {
+  if (retries_++ == 0 && shared_.KilledAtNs != 0 && playing_ && !interrupted_)
     interrupted_ = awaitingResume_ = true;
-    std::lock_guard lock(stats_.Mutex);
-    stats_.Interrupted += host_;
-  }
   greeted_ = live_ = false;
   sentFor_ = -1;
   retry_.expires_after(RetryWait);
@@ -63,6 +82,13 @@ void TLoadClient::Finish() {
   think_.cancel();
   retry_.cancel();
   Stop();
+}
+
+void TLoadClient::MarkEvent() {
+  if (!host_ || !playing_ || game_.IsOver()) return;
+  room_->InPlayAtEvent = true;
+  std::lock_guard lock(stats_.Mutex);
+  ++stats_.Interrupted;
 }
 
 void TLoadClient::JoinCode(const std::string& code) {
@@ -93,6 +119,7 @@ void TLoadClient::OnLine(std::string_view line) {
   } else if (kind == "err" && retries_ > 0) {
     Finish();  // the seat is not given back
     ++shared_.Closed;
+    NoteRefusal(line);
   } else if (kind == "lobby" && host_ && !startSent_ && w.size() >= 12 && w[7] == "lobby" &&
              w[8][0] == '+' && w[9][0] == '+') {
     startSent_ = true;
@@ -188,6 +215,16 @@ void TLoadClient::OnMove(const std::vector<std::string_view>& w, std::string_vie
   if (game_.IsOver() && live_) GameOver();
 }
 
+void TLoadClient::NoteRefusal(std::string_view line) {
+  const std::string kind = RefusalKind(line);
+  std::lock_guard lock(stats_.Mutex);
+  if (stats_.Refusals.size() < MaxRefusalTexts || stats_.Refusals.count(kind)) {
+    ++stats_.Refusals[kind];
+  } else {
+    ++stats_.Refusals["(other texts)"];
+  }
+}
+
 void TLoadClient::Noted(bool lost, bool notSent, bool resumed) {
   std::lock_guard lock(stats_.Mutex);
   stats_.Lost += lost;
@@ -205,8 +242,9 @@ void TLoadClient::GameOver() {
   {
     std::lock_guard lock(stats_.Mutex);
     ++stats_.Games;
-    stats_.InterruptedFinished += interrupted_;
+    stats_.InterruptedFinished += room_->InPlayAtEvent;
   }
+  room_->InPlayAtEvent = false;
   interrupted_ = false;
   if (!shared_.Stopping) Send("rematch");
 }

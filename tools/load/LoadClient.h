@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <boost/asio/steady_timer.hpp>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -34,9 +35,11 @@ struct TThreadStats {
   // changed, and moves of one's own seat one never sent at that number.
   uint64_t Lost = 0;
   uint64_t NotSent = 0;
-  uint64_t Interrupted = 0;  // games in play when the server was killed
+  uint64_t Interrupted = 0;  // games in play at the kill or restart
   uint64_t InterruptedFinished = 0;
   std::vector<uint32_t> ResumeMillis;  // kill to the first move in play again
+  // What the server said to rejoins it refused, by text (a few texts).
+  std::map<std::string, int> Refusals;
 };
 
 // What every client shares: where to connect, how to play, whether to
@@ -66,7 +69,8 @@ struct TLoadShared {
 struct TLoadRoom {
   int Seq = -1;
   TClock::time_point SentAt{};
-  int Seen = 0;  // seats that have received it
+  int Seen = 0;                // seats that have received it
+  bool InPlayAtEvent = false;  // its game was in play at the kill or restart
 };
 
 class TLoadClient : public TWsClient {
@@ -75,6 +79,8 @@ class TLoadClient : public TWsClient {
               std::shared_ptr<TLoadRoom> room);
   void SetPartner(const std::shared_ptr<TLoadClient>& partner) { partner_ = partner; }
   void Finish();
+  // The kill or restart has just happened: a host notes its game in play.
+  void MarkEvent();
 
  protected:
   void OnOpen() override;
@@ -87,6 +93,7 @@ class TLoadClient : public TWsClient {
   void OnLive();
   void OnMove(const std::vector<std::string_view>& w, std::string_view line);
   void Noted(bool lost, bool notSent, bool resumed);
+  void NoteRefusal(std::string_view line);
   void GameOver();
   void JoinCode(const std::string& code);
   void MaybeMove();

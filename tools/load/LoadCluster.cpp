@@ -19,6 +19,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// Room under HAProxy's limit: its uneven share of the kernel's spread.
+constexpr int HaproxySpare = 1000;
+
 // HAProxy holds two descriptors a connection (the player's, the
 // server's) under the same limit as this process.
 int HaproxyMost() {
@@ -78,18 +81,21 @@ long long RedisCommands(int port) {
 
 TLoadCluster::TLoadCluster(int instances, std::vector<std::string> argv,
                            const std::vector<int>& cpus, const std::filesystem::path& dir,
-                           int connections)
+                           int connections, bool postgres)
     : cpus_(cpus) {
-  if (connections > HaproxyMost()) {
-    error_ = "HAProxy can hold at most " + std::to_string(HaproxyMost()) +
-             " connections under this system's limit on open files (ulimit -Hn)";
-    return;
-  }
   if (!redis_.Start()) {
     error_ = "redis-server: " + redis_.Error();
     return;
   }
   argv.insert(argv.end(), {"--redis", redis_.Address()});
+  if (postgres) {
+    postgres_.emplace();
+    if (!postgres_->Start()) {
+      error_ = "PostgreSQL: " + postgres_->Error();
+      return;
+    }
+    argv.insert(argv.end(), {"--postgres", postgres_->ConnInfo()});
+  }
   for (int i = 0; i < instances; ++i) {
     TPart part;
     part.Argv = argv;
@@ -109,14 +115,24 @@ TLoadCluster::TLoadCluster(int instances, std::vector<std::string> argv,
   }
   std::vector<TInstance> servers;
   for (const TPart& p : parts_) servers.push_back(p.Instance);
-  if (!haproxy_.Start([&](int port) { return HaproxyConfig(port, servers, connections); }))
-    error_ = "haproxy: " + haproxy_.Error();
+  // One HAProxy holds what its limit on open files allows; more share the
+  // front, the kernel spreading new connections over them.
+  const int most = HaproxyMost() - HaproxySpare;
+  const int count = std::max(1, (connections + most - 1) / most);
+  const int share = (connections + count - 1) / count;
+  for (int i = 0; i < count && error_.empty(); ++i) {
+    haproxies_.push_back(std::make_unique<engines::THaproxyEngine>());
+    const int front = i == 0 ? 0 : haproxies_.front()->Port();
+    if (!haproxies_.back()->Start([&](int port) { return HaproxyConfig(port, servers, share); },
+                                  front))
+      error_ = "haproxy: " + haproxies_.back()->Error();
+  }
   // The first health checks pass before anybody comes.
   std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
 TLoadCluster::~TLoadCluster() {
-  haproxy_.Stop();
+  for (auto& h : haproxies_) h->Stop();
   for (TPart& p : parts_) StopInstance(p.Instance);
   redis_.Stop();
 }
@@ -129,6 +145,12 @@ bool TLoadCluster::StartPart(TPart& part) {
   // A restarted instance appends to its log: StartInstance reads the first
   // line of a fresh file, so each start gets a file of its own.
   return started.Pid > 0;
+}
+
+double TLoadCluster::HaproxyCpuSeconds() const {
+  double total = 0;
+  for (const auto& h : haproxies_) total += load::CpuSeconds(h->Pid());
+  return total;
 }
 
 double TLoadCluster::CpuSeconds() const {
@@ -151,6 +173,7 @@ void TLoadCluster::Mark() {
     p.CpuAtMark = p.Instance.Pid > 0 ? load::CpuSeconds(p.Instance.Pid) : 0;
   }
   redisCpuAtMark_ = load::CpuSeconds(redis_.Pid());
+  haproxyCpuAtMark_ = HaproxyCpuSeconds();
   redisOpsAtMark_ = RedisCommands(redis_.Port());
 }
 
@@ -188,6 +211,20 @@ double TLoadCluster::RestartRedis() {
   return std::chrono::duration<double, std::milli>(TClock::now() - stopped).count();
 }
 
+void TLoadCluster::StopPostgres() {
+  if (postgres_) postgres_->Stop();
+}
+
+bool TLoadCluster::StartPostgres() { return postgres_ && postgres_->Start(); }
+
+std::string TLoadCluster::PostgresConnInfo() const {
+  return postgres_ ? postgres_->ConnInfo() : std::string();
+}
+
+std::string TLoadCluster::PostgresError() const {
+  return postgres_ ? postgres_->Error() : std::string();
+}
+
 std::vector<std::string> TLoadCluster::Report(double seconds, uint64_t moves) const {
   std::vector<std::string> lines;
   double total = 0;
@@ -210,6 +247,8 @@ std::vector<std::string> TLoadCluster::Report(double seconds, uint64_t moves) co
   lines.push_back(Printed("redis: CPU %.2f cores, %.0f commands/s, %.1f commands per move",
                           redisCpu / seconds, ops / seconds,
                           moves ? static_cast<double>(ops) / static_cast<double>(moves) : 0.0));
+  lines.push_back(Printed("haproxy: %zu processes, CPU %.2f cores", haproxies_.size(),
+                          (HaproxyCpuSeconds() - haproxyCpuAtMark_) / seconds));
   lines.push_back(Printed("instances together: CPU %.2f cores, %.1f us per move", total / seconds,
                           moves ? total * 1e6 / static_cast<double>(moves) : 0.0));
   return lines;

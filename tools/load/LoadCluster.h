@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LoadProcess.h"
 #include "tools/engines/HaproxyEngine.h"
+#include "tools/engines/PostgresEngine.h"
 #include "tools/engines/RedisEngine.h"
 
 namespace pegloft::load {
@@ -18,15 +20,18 @@ namespace pegloft::load {
 class TLoadCluster {
  public:
   // argv: one server's command line, listening on 127.0.0.1:0; each
-  // instance gets --redis, a data folder and a log of its own.
+  // instance gets --redis, a data folder and a log of its own; with
+  // postgres, a PostgreSQL of their own for the Hall of Fame too.
   TLoadCluster(int instances, std::vector<std::string> argv, const std::vector<int>& cpus,
-               const std::filesystem::path& dir, int connections);
+               const std::filesystem::path& dir, int connections, bool postgres);
   ~TLoadCluster();
 
   // Empty when every part runs, else what did not start.
   const std::string& Error() const { return error_; }
   // HAProxy's port, where the players connect.
-  unsigned short Port() const { return static_cast<unsigned short>(haproxy_.Port()); }
+  unsigned short Port() const {
+    return haproxies_.empty() ? 0 : static_cast<unsigned short>(haproxies_.front()->Port());
+  }
   // The instances' CPU seconds and resident memory, summed.
   double CpuSeconds() const;
   long RssKb() const;
@@ -40,6 +45,12 @@ class TLoadCluster {
   // Redis stopped and started again with what it kept; how long it was
   // away in ms.
   double RestartRedis();
+  // The instances' PostgreSQL (with postgres): stopped, started again with
+  // what it kept, and how to reach it.
+  void StopPostgres();
+  bool StartPostgres();
+  std::string PostgresConnInfo() const;
+  std::string PostgresError() const;
   // One line per instance and one for Redis over the measured seconds.
   std::vector<std::string> Report(double seconds, uint64_t moves) const;
 
@@ -52,12 +63,15 @@ class TLoadCluster {
     int Restarts = 0;
   };
   bool StartPart(TPart& part);
+  double HaproxyCpuSeconds() const;
 
   std::vector<int> cpus_;
   engines::TRedisEngine redis_{engines::TRedisSettings{true, "everysec"}};
-  engines::THaproxyEngine haproxy_;
+  std::vector<std::unique_ptr<engines::THaproxyEngine>> haproxies_;
+  std::optional<engines::TPostgresEngine> postgres_;
   std::vector<TPart> parts_;
   double redisCpuAtMark_ = 0;
+  double haproxyCpuAtMark_ = 0;
   long long redisOpsAtMark_ = 0;
   std::string error_;
 };

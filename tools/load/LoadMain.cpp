@@ -106,9 +106,13 @@ int main(int argc, char** argv) {
               o.ServerThreads, o.ServerCpus.empty() ? "" : " on CPUs of their own");
   std::fputs(FormatReport(reports, !o.Reference.empty()).c_str(), stdout);
   std::printf("load average before %s, after %s\n", loadBefore.c_str(), LoadAverage().c_str());
-  bool ok = true;
-  for (const auto& r : reports) ok &= r.Mismatched == 0 && r.Lost == 0 && r.Connections > 0;
-  if (ok) {
+  bool ok = true, clean = true;
+  for (const auto& r : reports) {
+    ok &= r.Mismatched == 0 && r.Lost == 0 && r.Connections > 0;
+    clean &= r.Closed == 0 && r.Failed == 0;
+  }
+  // The servers' logs tell why a connection ended.
+  if (ok && clean) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   } else {

@@ -29,6 +29,7 @@ constexpr TNumberOption NumberOptions[] = {
     {"--instances", &TLoadOptions::Instances, 1, 16},
     {"--restart-each-after", &TLoadOptions::RestartEachAfter, 1, 86400},
     {"--redis-restart-after", &TLoadOptions::RedisRestartAfter, 1, 86400},
+    {"--postgres-stop-after", &TLoadOptions::PostgresStopAfter, 1, 86400},
 };
 
 bool Seconds(std::string_view text, std::chrono::milliseconds& out) {
@@ -140,8 +141,10 @@ bool ParseLoadOptions(int argc, const char* const* argv, TLoadOptions& o, std::s
   }
   o.Connections += o.Connections % 2;
   const bool cluster = o.Instances > 1;
-  if (!cluster && (o.RestartEachAfter > 0 || o.RedisRestartAfter > 0)) {
-    error = "--restart-each-after and --redis-restart-after need --instances 2 or more";
+  if (!cluster && (o.RestartEachAfter > 0 || o.RedisRestartAfter > 0 || o.PostgresStopAfter > 0)) {
+    error =
+        "--restart-each-after, --redis-restart-after and --postgres-stop-after need --instances 2 "
+        "or more";
     return false;
   }
   if (cluster && (o.Journal != "on" || !o.Reference.empty() || !o.Attack.empty())) {
@@ -196,6 +199,12 @@ and the tool's own CPU.
   --redis-restart-after S
                      with --instances: S seconds in, stop Redis and start it
                      again with what it kept
+  --postgres-stop-after S
+                     with --instances: the instances share a PostgreSQL of
+                     their own for the Hall of Fame; S seconds in, stop it for
+                     ten seconds while a 29 is entered twice a second through
+                     HAProxy, then start it again; the report gives the
+                     answers and whether any accepted entry was lost
   --server PATH      the pegloft-server program
 )";
 }

@@ -32,6 +32,7 @@ struct TLoadOptions {
   int Instances = 1;
   int RestartEachAfter = 0;   // seconds in: SIGTERM and start each instance in turn
   int RedisRestartAfter = 0;  // seconds in: stop Redis and start it again
+  int PostgresStopAfter = 0;  // seconds in: PostgreSQL stopped while a 29 is entered
 };
 
 // False with a message for the user when the arguments do not make sense,

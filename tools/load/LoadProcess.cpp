@@ -28,6 +28,9 @@ TInstance StartInstance(const std::vector<std::string>& args, const std::vector<
   const pid_t pid = fork();
   if (pid == 0) {
     PinTo(cpus);
+    // None of the tool's sockets: a server started again mid-run would
+    // keep the connections the players close open.
+    close_range(3, ~0U, 0);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -18,8 +18,10 @@ struct TRestartFigures {
   std::vector<std::string> Notes;
 };
 
-// Adds up what the players noted after the kill.
+// Adds up what the players noted after the event ("the kill", ...);
+// listeningMs: when a killed server listened again, 0 if none was.
 TRestartFigures RestartFigures(std::vector<std::unique_ptr<TThreadStats>>& stats,
-                               const TLoadShared& shared, double listeningMs);
+                               const TLoadShared& shared, const std::string& event,
+                               double listeningMs);
 
 }  // namespace pegloft::load

@@ -7,11 +7,13 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "LoadAttack.h"
 #include "LoadClient.h"
 #include "LoadCluster.h"
+#include "LoadFame.h"
 #include "LoadProcess.h"
 #include "LoadRestart.h"
 
@@ -22,6 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How long PostgreSQL stays stopped with --postgres-stop-after.
+constexpr auto PostgresAway = 10s;
 // Connections opened but not yet greeted or failed, at most.
 constexpr int ConnectWave = 500;
 // The ramp ends when every game runs, or nothing has moved for this long.
@@ -102,6 +106,12 @@ class TCrowd {
     }
   }
 
+  // Each host notes whether its game is in play now.
+  void MarkEvent() {
+    for (std::size_t i = 0; i < clients_.size(); ++i)
+      net::post(Ioc(i), [c = clients_[i]] { c->MarkEvent(); });
+  }
+
   std::vector<std::unique_ptr<TThreadStats>>& Stats() { return stats_; }
   int Threads() const { return static_cast<int>(iocs_.size()); }
 
@@ -133,6 +143,13 @@ bool KillAndRestart(const TLoadOptions& o, const TTarget& target, TInstance& ins
   return again.Pid > 0;
 }
 
+// What happened on the way, for the report.
+std::string EventName(const TLoadOptions& o) {
+  if (o.RedisRestartAfter > 0) return "Redis's restart";
+  if (o.RestartEachAfter > 0) return "the restarts";
+  return "the kill";
+}
+
 }  // namespace
 
 TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
@@ -143,8 +160,8 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
   std::unique_ptr<TLoadCluster> cluster;
   TInstance instance;
   if (o.Instances > 1) {
-    cluster =
-        std::make_unique<TLoadCluster>(o.Instances, target.Argv, o.ServerCpus, dir, o.Connections);
+    cluster = std::make_unique<TLoadCluster>(o.Instances, target.Argv, o.ServerCpus, dir,
+                                             o.Connections, o.PostgresStopAfter > 0);
     if (!cluster->Error().empty()) {
       r.Notes.push_back(cluster->Error());
       return r;
@@ -194,12 +211,19 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
     const auto measureStart = TClock::now();
     shared.Measuring = true;
     uint64_t lastMoves = 0;
+    // The Hall of Fame's check runs beside the games, which go on.
+    std::future<TFameOutcome> fame;
     for (int s = 1; s <= o.Seconds; ++s) {
       std::this_thread::sleep_until(measureStart + std::chrono::seconds(s));
+      if (cluster && s == o.PostgresStopAfter)
+        fame = std::async(std::launch::async, [&cluster, port = instance.Port] {
+          return FameWhilePostgresStops(*cluster, port, PostgresAway);
+        });
       if (cluster && (s == o.KillAfter || s == o.RestartEachAfter || s == o.RedisRestartAfter)) {
         // The players' figures after it are those of a kill: games in play
         // then, how long until each moves again, moves lost or doubled.
         shared.KilledAtNs = TClock::now().time_since_epoch().count();
+        crowd.MarkEvent();
         if (s == o.KillAfter) cluster->KillOne();
         if (s == o.RestartEachAfter && !cluster->RestartEach(std::chrono::seconds(3)))
           r.Notes.push_back("an instance did not start again");
@@ -209,6 +233,7 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
         // (The bare relay keeps nothing to start again from.)
         cpuKilled = CpuSeconds(instance.Pid) - cpuStart;
         cpuStart = 0;
+        crowd.MarkEvent();
         if (!KillAndRestart(o, target, instance, shared, listeningMs)) {
           r.Notes.push_back("did not start again after the kill: see " + instance.Log.string());
           break;
@@ -230,6 +255,11 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
                        ? cpu() - cpuStart
                        : cpuKilled + (instance.Pid > 0 ? CpuSeconds(instance.Pid) - cpuStart : 0);
     r.ToolCpuSeconds = OwnCpuSeconds() - toolStart;
+    if (fame.valid()) {
+      const TFameOutcome f = fame.get();
+      r.Lost += static_cast<uint64_t>(f.Lost);
+      r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
+    }
     const TTotals end = Collect(crowd.Stats(), true);
     r.Moves = end.Moves;
     r.Games = end.Games;
@@ -249,8 +279,8 @@ TInstanceReport RunInstance(const TLoadOptions& o, const TTarget& target,
       r.Notes.insert(r.Notes.end(), lines.begin(), lines.end());
     }
     if (shared.KilledAtNs != 0) {
-      TRestartFigures f = RestartFigures(crowd.Stats(), shared, listeningMs);
-      r.Lost = f.Lost + f.NotSent;
+      TRestartFigures f = RestartFigures(crowd.Stats(), shared, EventName(o), listeningMs);
+      r.Lost += f.Lost + f.NotSent;
       r.Notes.insert(r.Notes.end(), f.Notes.begin(), f.Notes.end());
     }
     r.Failed = shared.Failed;
