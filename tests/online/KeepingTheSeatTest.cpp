@@ -96,11 +96,7 @@ TEST_F(KeepingTheSeatTest, AFrameThatStallsHalfwayEndsInARejoin) {
       << "the stalled connection is given up and the seat taken again: " << proxy.Stalls()
       << " stalls, " << Count(ann.Sent, join) << " joins, last sent " << ann.Sent.back()
       << ", phase " << ann.C->Client->ClientPhase << ", " << ann.C->ClientError();
-  // A move made just before may still be on its way to the other player.
-  ASSERT_TRUE(Until([&] {
-    return ann.Settled() && bob.Settled() && !ann.C->AwaitingEcho && !bob.C->AwaitingEcho &&
-           ann.C->NextSeq == bob.C->NextSeq;
-  }));
+  ASSERT_TRUE(Until([&] { return CaughtUp(ann, bob); }));
   ExpectSameGame(ann, bob);
   ASSERT_TRUE(PlayUntil([&] { return ann.C->Mode == mdOver && bob.C->Mode == mdOver; }));
   ExpectSameGame(ann, bob);

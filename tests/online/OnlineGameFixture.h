@@ -84,6 +84,12 @@ class OnlineGameTest : public ::testing::Test {
     }
     EXPECT_EQ(p.MovesSent() - p.C->Client->RejectCount, mine) << p.Name;
   }
+  // Neither waits for news or for the echo of its own move: a move just
+  // made may have reached the other player and not yet its maker.
+  static bool CaughtUp(const TPlayer& a, const TPlayer& b) {
+    return a.Settled() && b.Settled() && !a.C->AwaitingEcho && !b.C->AwaitingEcho &&
+           a.C->NextSeq == b.C->NextSeq;
+  }
   void ExpectSameGame(const TPlayer& a, const TPlayer& b) {
     EXPECT_EQ(a.C->Game->RecordText(), b.C->Game->RecordText());
     EXPECT_EQ(a.C->NextSeq, b.C->NextSeq);

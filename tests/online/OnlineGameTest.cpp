@@ -182,6 +182,7 @@ TEST_F(OnlineGameTest, ACutConnectionRejoinsARefusedMoveGoesAgainAndAFaultCatche
   ASSERT_TRUE(PlayUntil([&] { return ann.C->Notice == CatchingUp; }));
   ASSERT_TRUE(Until([&] { return ann.Settled() && ann.C->Notice.empty(); })) << ann.C->Notice;
   EXPECT_EQ(ann.C->ResyncCount, 1);
+  ASSERT_TRUE(Until([&] { return CaughtUp(ann, bob); }));
   ExpectSameGame(ann, bob);
 
   ASSERT_TRUE(PlayUntil([&] { return ann.C->Mode == mdOver && bob.C->Mode == mdOver; }));
