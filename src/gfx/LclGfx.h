@@ -134,6 +134,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // Device sizes that currently hold scaled cards, most recently used first.
   std::vector<QSize> CardSizes() const;
   bool HasScaledCard(int card, int w, int h) const;
+  // Outlines of large lines built so far, ahead or while drawing.
+  int OutlineBuilds() const { return outlineBuilds_; }
   // Layer images drawn afresh so far, and those kept now.
   int LayerRenders() const { return layerRenders_; }
   int LayerCount() const { return static_cast<int>(layers_.size()); }
@@ -265,6 +267,7 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   std::map<TTextKey, TTextImage> textImages_;
   std::map<TLineKey, QPainterPath> outlines_;  // prepared or drawn, by line
   QImage lineScratch_;  // where a line not kept is filled before it is copied
+  int outlineBuilds_ = 0;
   std::shared_ptr<TSubpixelNoteFilter> notes_;  // in place while large lines are drawn
   size_t textImageBytes_ = 0;
   uint64_t textDraws_ = 0;

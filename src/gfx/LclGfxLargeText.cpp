@@ -187,6 +187,7 @@ const QPainterPath& TLclGfx::Outline(const TLineKey& key, const TFontEntry& f, Q
   auto it = outlines_.find(key);
   if (it != outlines_.end()) return it->second;
   if (outlines_.size() >= kMaxOutlines) outlines_.clear();
+  ++outlineBuilds_;
   return outlines_.emplace(key, LinePath(f.font, origin, key.text)).first->second;
 }
 
