@@ -176,6 +176,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 const QImage& TfrmMain::Bitmap() const { return screen_->Image(); }
 int TfrmMain::PictureScaleCount() const { return screen_->Gfx().PictureScaleCount(); }
+int TfrmMain::OutlineBuildCount() const { return screen_->Gfx().OutlineBuilds(); }
 
 // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
 // window at a scale of 2), so nothing is stretched on the way to the screen.

@@ -72,6 +72,7 @@ class TfrmMain final : public QWidget {
   // Large lines whose outlines are still to be built ahead of the scene that
   // draws them.
   size_t TextsToPrepare() const { return texts_.size(); }
+  int OutlineBuildCount() const;
   int PictureScaleCount() const;
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
