@@ -92,7 +92,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // While set (not null), a kept layer drawn as it was last drawn, at the
   // top of a canvas that is an image, copies back only these device
   // rectangles of it: the caller knows the canvas shows that layer
-  // everywhere else already. The rectangles are not copied.
+  // everywhere else already (the screen, after a frame drew over it). The
+  // caller keeps the list until it sets null again.
   void SetLayerStale(const std::vector<QRect>* rects) { layerStale_ = rects; }
 
   void FillRect(int color, double x, double y, double w, double h) override;
