@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ai/CribKeepPegData.h"
 #include "ai/CribWinData.h"
 
 namespace pegloft {
@@ -23,6 +24,7 @@ struct TShippedTables {
     }
     Model.Chances121 = Chances121.get();
     Model.Chances61 = Chances61.get();
+    Model.KeepPegging = &ShippedKeepPegCounts;
   }
 };
 

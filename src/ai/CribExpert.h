@@ -7,16 +7,19 @@
 #include <array>
 
 #include "ai/CribDiscard.h"
+#include "ai/CribKeepPegging.h"
 #include "ai/CribWinChance.h"
 #include "rules/Crib.h"
 
 namespace pegloft {
 
 // What the Expert knows beyond the rules: the win chances of two-player
-// games (none for a target without a table).
+// games (none for a target without a table) and what kept fours peg (none:
+// every keep pegs like the average deal).
 struct TExpertModel {
   const TWinChances* Chances121 = nullptr;
   const TWinChances* Chances61 = nullptr;
+  const TKeepPegCounts* KeepPegging = nullptr;
 
   const TWinChances* ChancesFor(const TCribGame& game) const;
 };
@@ -32,9 +35,11 @@ constexpr int ChanceZone = 45;
 bool NearTheEnd(const TCribGame& game);
 
 // The chance of winning after each discard of the analysis (in its order),
-// two players: the seat deals when `dealer`; the scores as the deal begins.
+// two players: the seat deals when `dealer`; the scores as the deal begins;
+// the play's points moved by what each keep pegs (keeps, if given).
 std::array<double, 15> DiscardChances(const TDiscardAnalysis& analysis, int dealerScore,
-                                      int poneScore, bool dealer, const TWinChances& chances);
+                                      int poneScore, bool dealer, const TWinChances& chances,
+                                      const TKeepPegCounts* keeps);
 
 // As ChooseDiscard and ChoosePlay (CribAI.h) for the Expert.
 void ExpertDiscard(const TCribGame& game, int seat, const TExpertModel& model, int& i, int& j);

@@ -31,10 +31,11 @@ int Percent(double chance) { return static_cast<int>(std::lround(chance * 100));
 // Near the end the most points and the best chance of winning can part:
 // says so when they do, or nothing. a is sorted best net first.
 std::string ChanceAdvice(const TCribGame& g, int seat, const TDiscardAnalysis& a) {
-  const TWinChances* chances = ShippedExpertModel().ChancesFor(g);
+  const TExpertModel& model = ShippedExpertModel();
+  const TWinChances* chances = model.ChancesFor(g);
   if (chances == nullptr || !NearTheEnd(g)) return "";
-  const std::array<double, 15> chance =
-      DiscardChances(a, g.Scores[g.Dealer], g.Scores[1 - g.Dealer], seat == g.Dealer, *chances);
+  const std::array<double, 15> chance = DiscardChances(
+      a, g.Scores[g.Dealer], g.Scores[1 - g.Dealer], seat == g.Dealer, *chances, model.KeepPegging);
   int best = 0;
   for (int k = 1; k < a.Count; ++k)
     if (chance[k] > chance[best]) best = k;

@@ -18,6 +18,9 @@ using test::Cd;
 using test::PlayPosition;
 
 constexpr TSkill AllSkills[] = {skEasy, skNormal, skPegger, skGreedy, skDefender, skSharp};
+// The six and the Expert, for what every computer player does alike.
+constexpr TSkill EverySkill[] = {skEasy,     skNormal, skPegger, skGreedy,
+                                 skDefender, skSharp,  skExpert};
 
 // ---------------------------------------------------------------- crib rules
 
@@ -481,7 +484,7 @@ TEST(Games, EverySkillIsDeterministicAtEveryTableSize) {
   };
   const Table tables[] = {{2, false, false}, {3, false, true}, {4, true, false}};
   for (const Table& t : tables)
-    for (const TSkill skill : AllSkills) {
+    for (const TSkill skill : EverySkill) {
       std::string records[2];
       for (std::string& record : records) {
         TCribGame game;
@@ -498,7 +501,7 @@ TEST(Games, EverySkillIsDeterministicAtEveryTableSize) {
 }
 
 TEST(Games, ComputersClaimExactlyAndAreNeverMuggined) {
-  for (const TSkill skill : AllSkills) {
+  for (const TSkill skill : EverySkill) {
     TCribGame game;
     game.NewGame(2, false, 121, 3 + skill);
     game.Muggins = true;
@@ -545,7 +548,7 @@ TEST(Games, MugginsIsCalledOnAShortClaimByTheRightSkills) {
     const int owner = game.ShowSeat;
     ASSERT_TRUE(game.Claim(owner, game.ShowScore.Total - 1));
     ASSERT_TRUE(game.MugginsOpen());
-    for (const TSkill skill : AllSkills) {
+    for (const TSkill skill : EverySkill) {
       const bool calls = skill != skEasy && skill != skPegger;
       TRng rng;
       int seat = -1;

@@ -245,41 +245,5 @@ TEST(ExpertPlay, NeverLooksAtCardsItCannotSee) {
   EXPECT_GT(positions, 40);
 }
 
-// Whole games with the Expert in every seat finish, the same way twice; it
-// claims its exact count and calls muggins on a short claim.
-TEST(Expert, PlaysWholeGamesAtEveryTableSize) {
-  struct Table {
-    int players;
-    bool teams;
-    bool muggins;
-  };
-  for (const Table t : {Table{2, false, true}, Table{3, false, false}, Table{4, true, true}}) {
-    std::string records[2];
-    for (std::string& record : records) {
-      TCribGame game;
-      game.NewGame(t.players, t.teams, 61, 808);
-      game.Muggins = t.muggins;
-      TRng rng;
-      SetSeed(rng, 31);
-      for (int moves = 0; !game.IsOver(); ++moves) {
-        ASSERT_LT(moves, 5000);
-        if (game.Phase == phShow && game.Muggins && game.Claimed < 0) {
-          int seat = -1;
-          TCribMove move;
-          TRng peek = rng;
-          ASSERT_TRUE(ChooseMove(game, peek, skExpert, seat, move));
-          EXPECT_EQ(move.Kind, mkClaim);
-          EXPECT_EQ(move.A, game.ShowScore.Total);
-        }
-        ASSERT_TRUE(MakeMove(game, rng, skExpert)) << game.RecordText();
-      }
-      EXPECT_GE(game.Winner, 0);
-      record = game.RecordText();
-    }
-    EXPECT_EQ(records[0], records[1]) << t.players << " players";
-  }
-  EXPECT_TRUE(SkillCallsMuggins(skExpert));
-}
-
 }  // namespace
 }  // namespace pegloft

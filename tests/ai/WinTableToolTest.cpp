@@ -12,6 +12,7 @@
 #include "AiTestUtil.h"
 #include "PegloftVersion.h"
 #include "SelfPlay.h"
+#include "WinDataText.h"
 
 namespace pegloft {
 namespace {
@@ -94,11 +95,36 @@ TEST(SelfPlay, CountsEveryDealWholeAndTheRaceConsistently) {
         for (int y = 0; y < b; ++y) neither += c.Pegging[x][y];
       ASSERT_EQ(c.DealerFirst[a][b] + c.PoneFirst[a][b] + neither, c.Deals) << a << " " << b;
     }
+  // The keeps of both seats in every deal, with the deal's pegging (no side
+  // pegs PegCap points in a deal, so the grid holds the exact points).
+  int64_t dealerPegged = 0, ponePegged = 0;
+  for (int a = 0; a < PegCap; ++a)
+    for (int b = 0; b < PegCap; ++b) {
+      dealerPegged += a * c.Pegging[a][b];
+      ponePegged += b * c.Pegging[a][b];
+    }
+  TKeepPegCount seat[2];
+  for (int dealer = 0; dealer < 2; ++dealer)
+    for (int cls = 0; cls < KeepClassCount; ++cls) {
+      const TKeepPegCount& k = r.Keeps[dealer * KeepClassCount + cls];
+      seat[dealer].Deals += k.Deals;
+      seat[dealer].Own += k.Own;
+      seat[dealer].Other += k.Other;
+    }
+  for (const TKeepPegCount& k : seat) EXPECT_EQ(k.Deals, c.Deals);
+  EXPECT_EQ(seat[1].Own, dealerPegged);
+  EXPECT_EQ(seat[1].Other, ponePegged);
+  EXPECT_EQ(seat[0].Own, ponePegged);
+  EXPECT_EQ(seat[0].Other, dealerPegged);
   // The same series with one thread counts the same.
   config.Threads = 1;
   const TSelfPlayResult again = SelfPlay(config, PointsOnlyModel(), nullptr);
   EXPECT_EQ(again.Counts.Pegging, c.Pegging);
   EXPECT_EQ(again.Counts.DealerShow, c.DealerShow);
+  for (size_t k = 0; k < r.Keeps.size(); ++k) {
+    EXPECT_EQ(again.Keeps[k].Deals, r.Keeps[k].Deals) << k;
+    EXPECT_EQ(again.Keeps[k].Own, r.Keeps[k].Own) << k;
+  }
 }
 
 int RunTool(const std::string& args, std::string& out, const std::string& redirect = " 2>&1") {
@@ -127,6 +153,21 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
   EXPECT_EQ(out.find("round 0"), std::string::npos) << out;
   for (const char* part : {"calibration, games to 121", "calibration, games to 61", "total:"})
     EXPECT_NE(out.find(part), std::string::npos) << part << ": " << out;
+  // The pegging by kept four: what the checking games count, as the
+  // generator's own self-play counts it for the same games.
+  const std::string keepFile = file + ".keeps.cpp";
+  ASSERT_EQ(RunTool("--shipped --check 2 --target 121 --seed 5 --keep-out " + keepFile, out), 0)
+      << out;
+  std::ifstream keepIn(keepFile);
+  const std::string keepText((std::istreambuf_iterator<char>(keepIn)), {});
+  std::filesystem::remove(keepFile);
+  TSelfPlayConfig check;
+  check.Games = 2;
+  check.Seed = 5 + 1000;
+  const TExpertModel& shipped = ShippedExpertModel();
+  const TSelfPlayResult slice = SelfPlay(check, shipped, shipped.Chances121);
+  ASSERT_TRUE(slice.Failure.empty()) << slice.Failure;
+  EXPECT_EQ(keepText, KeepPegDataText(slice.Keeps, "2 games of self-play, seed 1005."));
   // One target alone.
   ASSERT_EQ(RunTool("--shipped --check 2 --target 61", out), 0) << out;
   EXPECT_EQ(out.find("calibration, games to 121"), std::string::npos) << out;
@@ -141,7 +182,7 @@ TEST(WinTableTool, WritesTheTablesAsCxxAndRefusesBadArguments) {
       {"--threads 0", 2}, {"--games", 2},     {"--fast 1", 2},      {"games", 2},
       {"--ship", 2},      {"--shipped 1", 2}, {"--help", 0},        {"--version", 0},
       {"--target 60", 2}, {"--target 6", 2},  {"--target 1210", 2}, {"--target 061", 2},
-      {"--target", 2},
+      {"--target", 2},    {"--keep-out", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTool(c.args, out), c.code) << c.args << ": " << out;
   EXPECT_EQ(RunTool("--version", out), 0);

@@ -32,7 +32,10 @@ const std::vector<std::pair<char, std::regex>> Sentences = {
      std::regex("(Your|" + Other + "'s) (hand|crib): (nothing, 0\\.|(Fifteen|And) .*[0-9]\\.)")},
     {'a', std::regex("Best to give the " + Card + "( and the " + Card +
                      ")?: -?[0-9]+\\.[0-9] points (with|against) (your|" + Other +
-                     "'s) crib\\.( Your discard: -?[0-9]+\\.[0-9]\\.)?")},
+                     "'s) crib\\.( Your discard: -?[0-9]+\\.[0-9]\\.)?"
+                     "( This close to the end, winning matters more than points: giving the " +
+                     Card + "( and the " + Card +
+                     ")? wins [0-9]+ % of games from here, the most points [0-9]+ %\\.)?")},
 };
 
 // Who sits where in a local game: you are South, the others follow in the

@@ -42,19 +42,23 @@ struct TDealTrace {
     Counted = false;
   }
   // Takes in one applied move: before is the game just before it.
-  void Observe(const TCribGame& before, const TCribGame& after, int seat, TDealCounts& counts) {
+  void Observe(const TCribGame& before, const TCribGame& after, int seat, TSelfPlayResult& out) {
     if (before.Phase == phPlay) {
       const int points = PeggedPoints(before, after, after.SideOf(seat));
       if (points > 0) Pegging.push_back({seat == after.Dealer, points});
     }
-    if (!Counted && before.Phase == phPlay && after.Phase == phShow) Count(after, counts);
+    if (!Counted && before.Phase == phPlay && after.Phase == phShow) Count(after, out);
   }
-  void Count(const TCribGame& g, TDealCounts& counts) {
+  void Count(const TCribGame& g, TSelfPlayResult& out) {
     const int pone = g.NextSeat(g.Dealer);
-    CountDeal(counts, CardRank(g.Starter) == 10, Pegging,
+    CountDeal(out.Counts, CardRank(g.Starter) == 10, Pegging,
               ScoreHand(g.Kept[pone], g.Starter, false).Total,
               ScoreHand(g.Kept[g.Dealer], g.Starter, false).Total,
               ScoreHand(g.Crib, g.Starter, true).Total);
+    int dealer = 0, poneSide = 0;
+    for (const TPegEvent& e : Pegging) (e.Dealer ? dealer : poneSide) += e.Points;
+    CountKeep(out.Keeps, true, g.Kept[g.Dealer], dealer, poneSide);
+    CountKeep(out.Keeps, false, g.Kept[pone], poneSide, dealer);
     Counted = true;
   }
 };
@@ -62,12 +66,12 @@ struct TDealTrace {
 // The game ended in this deal before its show: plays the deal on from the
 // position before the last move, with a target nobody reaches.
 bool FinishDeal(TCribGame copy, int seat, TCribMove move, TRng rng, TDealTrace& trace,
-                TDealCounts& counts) {
+                TSelfPlayResult& out) {
   copy.Target = PlayOnTarget;
   for (int moves = 0; moves < MaxMovesPerGame; ++moves) {
     const TCribGame before = copy;
     if (!copy.ApplyMove(seat, move)) return false;
-    trace.Observe(before, copy, seat, counts);
+    trace.Observe(before, copy, seat, out);
     if (trace.Counted) return true;
     if (!ExpertMove(copy, rng, PointsOnlyModel(), seat, move)) return false;
   }
@@ -109,8 +113,8 @@ void PlayGame(const TSelfPlayConfig& config, int gameSeed, int aiSeed, const TEx
       return;
     }
     if (!game.IsOver()) {
-      trace.Observe(before, game, seat, out.Counts);
-    } else if (!trace.Counted && !FinishDeal(before, seat, move, rngBefore, trace, out.Counts)) {
+      trace.Observe(before, game, seat, out);
+    } else if (!trace.Counted && !FinishDeal(before, seat, move, rngBefore, trace, out)) {
       if (out.Failure.empty()) out.Failure = game.RecordText();
       return;
     }
@@ -125,6 +129,7 @@ void PlayGame(const TSelfPlayConfig& config, int gameSeed, int aiSeed, const TEx
 
 void Merge(TSelfPlayResult& into, const TSelfPlayResult& from) {
   AddCounts(into.Counts, from.Counts);
+  AddKeepCounts(into.Keeps, from.Keeps);
   into.Games += from.Games;
   for (int b = 0; b < 10; ++b) {
     into.Calibration.Deals[b] += from.Calibration.Deals[b];

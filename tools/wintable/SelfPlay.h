@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/CribExpert.h"
+#include "ai/CribKeepPegging.h"
 
 namespace pegloft {
 
@@ -29,6 +30,7 @@ struct TCalibration {
 struct TSelfPlayResult {
   TDealCounts Counts;
   TCalibration Calibration;
+  TKeepPegCounts Keeps{};
   int64_t Games = 0;
   std::string Failure;  // record of the first game in which a move was refused
 };

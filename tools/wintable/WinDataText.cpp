@@ -38,20 +38,40 @@ std::string CountsText(const TDealCounts& c) {
   return out + Row(c.PoneHand) + Row(c.DealerHand) + Row(c.Crib) + Row(c.DealerShow);
 }
 
+// One class a line: deals, own points, other points.
+std::string KeepRows(const TKeepPegCounts& counts) {
+  std::string out;
+  for (const TKeepPegCount& c : counts)
+    out += "    {" + std::to_string(c.Deals) + ", " + std::to_string(c.Own) + ", " +
+           std::to_string(c.Other) + "},\n";
+  return out;
+}
+
+// The top of a generated file, down to the opening of its data.
+std::string Head(const std::string& note, const std::string& header) {
+  return "// Written by pegloft-wintable (tools/wintable): " + note +
+         "\n// Do not edit by hand; run the tool again.\n#include \"" + header +
+         "\"\n\nnamespace pegloft {\n\n// clang-format off\n";
+}
+
+const char* const Tail = "// clang-format on\n\n}  // namespace pegloft\n";
+
 }  // namespace
 
 std::string WinDataText(const TDealCounts& counts, const std::vector<uint16_t>& win121,
                         const std::vector<uint16_t>& win61, const std::string& note) {
-  std::string out = "// Written by pegloft-wintable (tools/wintable): " + note +
-                    "\n// Do not edit by hand; run the tool again.\n"
-                    "#include \"ai/CribWinData.h\"\n\nnamespace pegloft {\n\n// clang-format off\n"
-                    "const TDealCounts ShippedDealCounts{\n" +
+  std::string out = Head(note, "ai/CribWinData.h") + "const TDealCounts ShippedDealCounts{\n" +
                     CountsText(counts) + "};\n\n";
   out += "const uint16_t ShippedWin121[121 * 121] = {\n" +
          Numbers(win121.begin(), win121.end(), "    ") + "};\n\n";
   out += "const uint16_t ShippedWin61[61 * 61] = {\n" +
          Numbers(win61.begin(), win61.end(), "    ") + "};\n";
-  return out + "// clang-format on\n\n}  // namespace pegloft\n";
+  return out + Tail;
+}
+
+std::string KeepPegDataText(const TKeepPegCounts& counts, const std::string& note) {
+  return Head(note, "ai/CribKeepPegData.h") + "const TKeepPegCounts ShippedKeepPegCounts{{\n" +
+         KeepRows(counts) + "}};\n" + Tail;
 }
 
 }  // namespace pegloft

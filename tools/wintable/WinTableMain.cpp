@@ -5,7 +5,8 @@
 // the round before, counts what its deals score and works the table out
 // again, until no chance moves by more than --settle. A last series of games
 // with the finished table checks its chances against the winners; --shipped
-// checks the tables the game ships instead of making new ones.
+// checks the tables the game ships instead of making new ones. The checking
+// games also count what each class of kept four pegs (--keep-out).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "PegloftVersion.h"
 #include "SelfPlay.h"
 #include "WinDataText.h"
+#include "ai/CribKeepPegData.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ struct TOptions {
   bool Shipped = false;
   int Target = 0;  // the one target to check; 0: both
   std::string Out;
+  std::string KeepOut;
 };
 
 const char* const Usage =
@@ -46,6 +49,8 @@ const char* const Usage =
     "  --threads N   worker threads; the tables do not depend on it (default 1)\n"
     "  --seed N      seed of the whole run (default 1)\n"
     "  --out FILE    where to write the C++ (default: no file)\n"
+    "  --keep-out FILE  where to write the C++ of the pegging by kept four,\n"
+    "                counted in the checking games (default: no file)\n"
     "  --shipped     only check the tables the game ships (--check games each)\n"
     "  --target N    check only the table for games to N (121 or 61)\n"
     "  --help, --version\n";
@@ -85,6 +90,8 @@ bool ParseArgs(int argc, char** argv, TOptions& o, std::string& error) {
     bool ok = true;
     if (arg == "--out") {
       o.Out = value;
+    } else if (arg == "--keep-out") {
+      o.KeepOut = value;
     } else if (arg == "--settle") {
       ok = ParseNumber(value, 0, 1, o.Settle);
     } else if (arg == "--target") {
@@ -124,6 +131,7 @@ struct TTables {
                                               ExpandWinTable(QuantizeWinTable(Win61).data(), 61));
     Model.Chances121 = Chances121.get();
     Model.Chances61 = Chances61.get();
+    Model.KeepPegging = &ShippedKeepPegCounts;
   }
 };
 
@@ -196,6 +204,17 @@ void PrintCalibration(int target, const TCalibration& c) {
   }
 }
 
+bool WriteKeepPegging(const TOptions& o, const TKeepPegCounts& keeps, int games) {
+  if (o.KeepOut.empty()) return true;
+  const std::string note =
+      std::to_string(games) + " games of self-play, seed " + std::to_string(o.Seed + 1000) + ".";
+  std::ofstream file(o.KeepOut, std::ios::binary);
+  file << KeepPegDataText(keeps, note);
+  if (file.flush()) return true;
+  std::fprintf(stderr, "pegloft-wintable: cannot write %s\n", o.KeepOut.c_str());
+  return false;
+}
+
 // A report that never reached its reader is a failure.
 int Flushed(int code) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
@@ -233,6 +252,8 @@ int main(int argc, char** argv) {
     if (!WriteTables(o, *tables)) return 2;
   }
   const TExpertModel& model = tables ? tables->Model : ShippedExpertModel();
+  TKeepPegCounts keeps{};
+  int checked = 0;
   for (const int target : {121, 61}) {
     if (o.Check == 0) break;
     if (o.Target != 0 && target != o.Target) continue;
@@ -243,7 +264,10 @@ int main(int argc, char** argv) {
     const TSelfPlayResult r = SelfPlay(config, model, chances);
     if (!Played(r)) return 1;
     PrintCalibration(target, r.Calibration);
+    AddKeepCounts(keeps, r.Keeps);
+    checked += o.Check;
   }
+  if (!WriteKeepPegging(o, keeps, checked)) return 2;
   std::printf("total: %.0f s\n", Seconds(started));
   return Flushed(0);
 }
