@@ -131,7 +131,12 @@ struct TSurface {
       Controller.OverStarted = true;
       Controller.OverMs = 4200;
     }
-    if (kind == skCelebration || kind == skOpening) Controller.PerfectMs = 3100;
+    if (kind == skCelebration || kind == skOpening) {
+      // As the window does while the table is shown, before any 29.
+      for (const TTextSize& t : UpcomingTextSizes(Controller))
+        Screen.Gfx().PrepareText(t.Text, t.Bold, t.Size, Scale);
+      Controller.PerfectMs = 3100;
+    }
     Controller.BuildRegions();
   }
   // The scene's clocks at the next frame.

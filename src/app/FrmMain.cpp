@@ -176,6 +176,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 const QImage& TfrmMain::Bitmap() const { return screen_->Image(); }
 int TfrmMain::PictureScaleCount() const { return screen_->Gfx().PictureScaleCount(); }
+int TfrmMain::OutlineBuildCount() const { return screen_->Gfx().OutlineBuilds(); }
 
 // The bitmap has the screen's device pixels (2200 x 1520 for the 1100 x 760
 // window at a scale of 2), so nothing is stretched on the way to the screen.
@@ -259,7 +260,7 @@ void TfrmMain::WakeNetwork() {
 
 void TfrmMain::ControllerChanged() {
   if (access_) access_->Update();
-  QueuePictures();
+  QueueAhead();
   ScheduleNetwork();
   if (controller_->IsAnimating() && !frameTimer_->isActive()) {
     lastFrame_ = NowMs();
@@ -268,26 +269,39 @@ void TfrmMain::ControllerChanged() {
   Refresh();
 }
 
-void TfrmMain::QueuePictures() {
+void TfrmMain::QueueAhead() {
   const double scale = pbTable_->devicePixelRatio();
+  const TLclGfx& gfx = screen_->Gfx();
   pictures_.clear();
   for (const TPictureSize& p : UpcomingPictureSizes(*controller_)) {
-    if (!screen_->Gfx().PictureReady(p.Picture, p.W, p.H, scale)) pictures_.push_back(p);
+    if (!gfx.PictureReady(p.Picture, p.W, p.H, scale)) pictures_.push_back(p);
   }
-  if (pictures_.empty() || picturePending_) return;
-  picturePending_ = true;
-  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
+  texts_.clear();
+  for (TTextSize& t : UpcomingTextSizes(*controller_)) {
+    if (!gfx.TextReady(t.Text, t.Bold, t.Size, scale)) texts_.push_back(std::move(t));
+  }
+  if ((pictures_.empty() && texts_.empty()) || preparePending_) return;
+  preparePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNext(); });
 }
 
-void TfrmMain::PrepareNextPicture() {
-  picturePending_ = false;
-  if (pictures_.empty() || !screen_) return;
-  const TPictureSize p = pictures_.front();
-  pictures_.erase(pictures_.begin());
-  screen_->Gfx().PreparePicture(p.Picture, p.W, p.H, pbTable_->devicePixelRatio());
-  if (pictures_.empty()) return;
-  picturePending_ = true;
-  QTimer::singleShot(0, this, [this] { PrepareNextPicture(); });
+// Pictures first: the next screen may show one soon, a 29 comes rarely.
+void TfrmMain::PrepareNext() {
+  preparePending_ = false;
+  if (!screen_) return;
+  const double scale = pbTable_->devicePixelRatio();
+  if (!pictures_.empty()) {
+    const TPictureSize p = pictures_.front();
+    pictures_.erase(pictures_.begin());
+    screen_->Gfx().PreparePicture(p.Picture, p.W, p.H, scale);
+  } else if (!texts_.empty()) {
+    const TTextSize t = std::move(texts_.back());
+    texts_.pop_back();
+    screen_->Gfx().PrepareText(t.Text, t.Bold, t.Size, scale);
+  }
+  if (pictures_.empty() && texts_.empty()) return;
+  preparePending_ = true;
+  QTimer::singleShot(0, this, [this] { PrepareNext(); });
 }
 
 void TfrmMain::AskText(int tag, const std::string& prompt, const std::string& defaultText) {

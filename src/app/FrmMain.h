@@ -69,6 +69,10 @@ class TfrmMain final : public QWidget {
   // Campaign pictures still to be scaled ahead of the screens that show them,
   // and pictures scaled so far, ahead or while painting.
   size_t PicturesToPrepare() const { return pictures_.size(); }
+  // Large lines whose outlines are still to be built ahead of the scene that
+  // draws them.
+  size_t TextsToPrepare() const { return texts_.size(); }
+  int OutlineBuildCount() const;
   int PictureScaleCount() const;
   // Called after every completed paint (tests and the start-up benchmark).
   std::function<void()> OnPainted;
@@ -96,10 +100,12 @@ class TfrmMain final : public QWidget {
   void WakeNetwork();
   void ControllerChanged();
   // Notes which pictures the campaign may show next and are not yet at their
-  // size, and scales them one per turn of the event loop: a portrait takes
-  // longer than a frame to scale, and no paint should wait for one.
-  void QueuePictures();
-  void PrepareNextPicture();
+  // size, and the large lines a 29's celebration would draw, and prepares
+  // them one per turn of the event loop: a portrait takes longer than a
+  // frame to scale, the lines together longer than a frame to build, and no
+  // paint should wait for them.
+  void QueueAhead();
+  void PrepareNext();
   void AskText(int tag, const std::string& prompt, const std::string& defaultText);
   void ShowPendingQuestion();
 
@@ -117,7 +123,8 @@ class TfrmMain final : public QWidget {
   std::string pendingDefault_;
   bool questionQueued_ = false;
   std::vector<TPictureSize> pictures_;
-  bool picturePending_ = false;
+  std::vector<TTextSize> texts_;
+  bool preparePending_ = false;
   std::int64_t paints_ = 0;
   std::int64_t ticks_ = 0;
   QRegion lastRepaint_;

@@ -68,6 +68,17 @@ struct TPictureSize {
 // at the sizes the current layout draws them.
 std::vector<TPictureSize> UpcomingPictureSizes(const TCribController& c);
 
+// A line of text at the size a screen draws it, in logical pixels.
+struct TTextSize {
+  std::string Text;
+  bool Bold = false;
+  double Size = 0;
+};
+// While a table is shown: the large lines the opening of a 29's celebration
+// would draw at the current layout, the "29" and the title at every whole
+// size they grow through, for the window to prepare before one starts.
+std::vector<TTextSize> UpcomingTextSizes(const TCribController& c);
+
 // Screens and table parts, each drawn from the layout copied at paint start.
 void DrawMenu(TGfx& g, const TCribController& c, const TCribLayout& layout);
 void DrawTable(TGfx& g, const TCribController& c, const TCribLayout& layout);

@@ -31,6 +31,13 @@ struct TFrame {
 
 double EaseOut(double p, int power) { return 1 - std::pow(1 - p, power); }
 
+// The "29" grows to its full size in 0.6 s and stays; the title grows to its
+// own and pulses round it by this share.
+double NumberSize(double W, double H) { return std::min(0.46 * W, 0.34 * H); }
+double TitleSize(double W) { return std::min(W / 8.5, 66.0); }
+constexpr double kTitlePulse = 0.04;
+constexpr int kSmallestLine = 6;  // smaller lines are not drawn
+
 void DrawRays(TGfx& g, const TFrame& f) {
   const double reach = f.W + f.H;
   for (int i = 0; i < 16; i += 2) {
@@ -80,16 +87,16 @@ void DrawConfetti(TGfx& g, const TFrame& f) {
 
 void DrawTitle(TGfx& g, const TFrame& f) {
   const double e = EaseOut(std::min(f.t / 0.6, 1.0), 3);
-  const double R = std::min(0.46 * f.W, 0.34 * f.H) * e;
+  const double R = NumberSize(f.W, f.H) * e;
   const double r0 = R * (0.5 + 0.025 * std::sin(5 * f.t));
   for (int k = 3; k >= 1; --k)
     g.FillCircle(MixColor(kNight, kGlow, 0.07 * (4 - k)), f.cx, f.cy, r0 * (1 + 0.16 * k));
-  if (R >= 6) {
+  if (R >= kSmallestLine) {
     g.DrawText("29", 0x5A3A00, taCenter, true, f.cx + 4, f.cy + 4, R);
     g.DrawText("29", 0xFFE27A, taCenter, true, f.cx, f.cy, R);
   }
-  const double size = std::min(f.W / 8.5, 66.0) * e * (1 + 0.04 * std::sin(7 * f.t));
-  if (size >= 6) {
+  const double size = TitleSize(f.W) * e * (1 + kTitlePulse * std::sin(7 * f.t));
+  if (size >= kSmallestLine) {
     g.DrawText("PERFECT HAND!", kNight, taCenter, true, f.cx + 3, 0.085 * f.H + 3, size);
     g.DrawText("PERFECT HAND!", kGlow, taCenter, true, f.cx, 0.085 * f.H, size);
   }
@@ -124,6 +131,20 @@ void DrawCaption(TGfx& g, const TCribController& c, const TFrame& f, double ch) 
 double Hash01(int n) {
   const double v = 43758.5453 * std::sin(4.1414 + 12.9898 * n);
   return std::abs(v - std::trunc(v));
+}
+
+std::vector<TTextSize> UpcomingTextSizes(const TCribController& c) {
+  std::vector<TTextSize> sizes;
+  if (c.Mode != mdPlaying) return sizes;
+  // Both grow continuously from nothing, so every whole size from the
+  // smallest drawn to the largest is one some frame may round to.
+  const auto through = [&](const char* text, double largest) {
+    for (int size = kSmallestLine; size <= std::lround(largest); ++size)
+      sizes.push_back({text, true, static_cast<double>(size)});
+  };
+  through("29", NumberSize(c.Layout.Width, c.Layout.Height));
+  through("PERFECT HAND!", TitleSize(c.Layout.Width) * (1 + kTitlePulse));
+  return sizes;
 }
 
 void DrawPerfectVeil(TGfx& g, const TCribLayout& layout) {

@@ -89,6 +89,12 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // afresh, as a reference for the cached paint.
   void SetCaching(bool on);
   bool Caching() const { return caching_; }
+  // While set (not null), a kept layer drawn as it was last drawn, at the
+  // top of a canvas that is an image, copies back only these device
+  // rectangles of it: the caller knows the canvas shows that layer
+  // everywhere else already (the screen, after a frame drew over it). The
+  // caller keeps the list until it sets null again.
+  void SetLayerStale(const std::vector<QRect>* rects) { layerStale_ = rects; }
 
   void FillRect(int color, double x, double y, double w, double h) override;
   void FillRectAlpha(int color, double x, double y, double w, double h, double alpha) override;
@@ -116,6 +122,12 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   void PreparePicture(int picture, double w, double h, double scale);
   // Whether the picture is kept at that size.
   bool PictureReady(int picture, double w, double h, double scale) const;
+  // Builds now the outlines DrawText fills for a line too large for Qt's
+  // glyph cache at this size and scale, so that drawing it builds none: the
+  // window does this ahead of the celebration, whose "29" grows through a
+  // new size every frame. Nothing to do for smaller lines.
+  void PrepareText(const std::string& text, bool bold, double size, double scale);
+  bool TextReady(const std::string& text, bool bold, double size, double scale) const;
 
   // Cache introspection, for tests and benchmarks.
   int CardScaleCount() const { return cardScales_; }
@@ -123,6 +135,8 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // Device sizes that currently hold scaled cards, most recently used first.
   std::vector<QSize> CardSizes() const;
   bool HasScaledCard(int card, int w, int h) const;
+  // Outlines of large lines built so far, ahead or while drawing.
+  int OutlineBuilds() const { return outlineBuilds_; }
   // Layer images drawn afresh so far, and those kept now.
   int LayerRenders() const { return layerRenders_; }
   int LayerCount() const { return static_cast<int>(layers_.size()); }
@@ -162,10 +176,14 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   struct TShapeHash {
     size_t operator()(const TShapeKey& k) const;
   };
-  struct TTextKey {
+  struct TLineKey {
     std::string text;
     int px;
     bool bold;
+    auto operator<=>(const TLineKey&) const = default;
+  };
+  struct TTextKey {
+    TLineKey line;
     int color;
     auto operator<=>(const TTextKey&) const = default;
   };
@@ -188,6 +206,7 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   QRect DeviceRect(double x, double y, double w, double h) const;
   void ApplyClip();
   void RenderLayer(TLayerImage& layer, int background);
+  bool CopyStaleLayer(const TLayerImage& layer);
   bool TextImage(const std::string& text, int color, const TFontEntry& f, const TTextEntry& t,
                  QPoint at);
   // A pen rounded to whole logical pixels as at scale 1, then to device pixels.
@@ -195,7 +214,9 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   // An image side of at least 8 logical pixels, rounded to device pixels.
   int DeviceSide(double side) const { return DeviceSide(side, scale_); }
   static int DeviceSide(double side, double scale);
-  TFontEntry& Font(bool bold, double size);
+  TFontEntry& Font(bool bold, double size) { return FontAt(bold, FontPx(size, scale_)); }
+  TFontEntry& FontAt(bool bold, int px);
+  static int FontPx(double size, double scale);
   const TTextEntry& Text(const std::string& text, TFontEntry& font);
   const QImage* ScaledCard(int card, int w, int h);
   const QImage* SourceCard(int card);
@@ -231,24 +252,29 @@ class TLclGfx final : public TGfx, public TLayerTarget {
   size_t stampBytes_ = 0;
   int cardScales_ = 0;
   int pictureScales_ = 0;
-  // A line's image, once cut to its ink (null when it has none) where that
-  // lies in the uncut image, and when the line was last drawn.
+  // A line drawn before: once kept, its image cut to its ink (null when it
+  // has none) and where that lies in the line's box; and when the line was
+  // last drawn.
   struct TTextImage {
     QImage image;
     QPoint offset;
-    bool cut = false;
+    bool kept = false;
     uint64_t used = 0;
   };
-  std::map<TTextKey, TTextImage>::iterator KeepTextImage(const TTextKey& key, QImage line);
-  void CutTextImage(TTextImage& line);
-  const QPainterPath& KeptLinePath(const TTextKey& key, const QFont& font, QPoint origin);
+  std::map<TTextKey, TTextImage>::iterator NoteTextImage(const TTextKey& key);
+  void KeepTextImage(TTextImage& line, QRect box);
+  const QPainterPath& Outline(const TLineKey& key, const TFontEntry& f, QPoint origin);
+  QRect RenderLine(const QPainterPath& path, QSize size, int color);
   std::map<TTextKey, TTextImage> textImages_;
-  std::pair<TTextKey, QPainterPath> linePath_;  // the outlines last built, for which line
+  std::map<TLineKey, QPainterPath> outlines_;  // prepared or drawn, by line
+  QImage lineScratch_;  // where a line not kept is filled before it is copied
+  int outlineBuilds_ = 0;
   std::shared_ptr<TSubpixelNoteFilter> notes_;  // in place while large lines are drawn
   size_t textImageBytes_ = 0;
   uint64_t textDraws_ = 0;
   std::map<std::string, TLayerImage> layers_;
   int layerRenders_ = 0;
+  const std::vector<QRect>* layerStale_ = nullptr;
 };
 
 }  // namespace pegloft

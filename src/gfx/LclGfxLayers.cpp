@@ -1,6 +1,7 @@
 // The backend's images of what stays the same between frames: layers, each
 // kept with the calls that drew it.
 #include <QPainter>
+#include <cstring>
 
 #include "gfx/LclGfx.h"
 
@@ -88,11 +89,33 @@ void TLclGfx::DrawLayer(const TGfxList& list, size_t at) {
     list.CopyTo(begin, end, layer.calls);
     RenderLayer(layer, op.Color);
   }
+  if (same && CopyStaleLayer(layer)) return;
   // The image is opaque all over: a plain copy.
   const QPainter::CompositionMode mode = canvas_->compositionMode();
   canvas_->setCompositionMode(QPainter::CompositionMode_Source);
   canvas_->drawImage(box.topLeft() - origin_, layer.image);
   canvas_->setCompositionMode(mode);
+}
+
+// The layer unchanged over a canvas that shows it but where SetLayerStale
+// says: those rows copied as they are (the image is opaque, so a copy is
+// what drawing it would do). False when that cannot be known here.
+bool TLclGfx::CopyStaleLayer(const TLayerImage& layer) {
+  if (!layerStale_ || !origin_.isNull() || clip_ || baseClip_) return false;
+  auto* target = dynamic_cast<QImage*>(canvas_->device());
+  if (!target || target->format() != layer.image.format()) return false;
+  const QRect box = layer.box & target->rect();
+  for (const QRect& stale : *layerStale_) {
+    const QRect r = stale & box;
+    if (r.isEmpty()) continue;
+    const size_t bytes = static_cast<size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const uchar* from = layer.image.constScanLine(y - layer.box.top());
+      std::memcpy(target->scanLine(y) + r.left() * 4, from + (r.left() - layer.box.left()) * 4,
+                  bytes);
+    }
+  }
+  return true;
 }
 
 // On its own image the layer starts from its background, as on the screen,

@@ -14,6 +14,11 @@ namespace pegloft::lcl {
 constexpr long kCoordLimit = 1L << 22;
 // Bitmaps are never made larger than this per side, whatever is asked.
 constexpr int kMaxImageSide = 4096;
+// Qt draws glyphs up to this many pixels from its glyph cache; larger ones
+// it fills as paths on every call (about 1 ms for a line of the
+// celebration's title), so those lines are drawn from images of their own.
+// (Raising Qt's own limit makes it draw nothing there.)
+constexpr int kMaxCachedGlyph = 64;
 
 inline int Px(double v) {
   if (std::isnan(v)) return -kCoordLimit;

@@ -50,6 +50,15 @@ class TLclScreen {
   std::vector<QRect> DeviceDamage(const TGfxList& before, const TGfxList& after,
                                   double ratio) const;
   QRegion Logical(const std::vector<QRect>& device, double ratio) const;
+  // The top-level index of the last layer of list that covers the whole
+  // image (everything before it is hidden), or list.Size().
+  size_t CoveringLayer(const TGfxList& list, double ratio) const;
+  // Device rectangles of the image holding every pixel the calls after the
+  // layer at `at` of list may have drawn over it: band by band of rows, so
+  // a thin slanted polygon covers little more than itself.
+  std::vector<QRect> DrawnOver(const TGfxList& list, size_t at, double ratio) const;
+  // Repaints all of the image, from a layer covering it on where there is one.
+  void PaintWhole(double ratio);
 
   TLclGfx gfx_;
   QImage image_;

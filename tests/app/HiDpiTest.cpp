@@ -91,6 +91,25 @@ TEST_F(HiDpiTest, TheImageHasTheDevicePixelsAndTheLayoutStaysLogical) {
   EXPECT_EQ(w->Bitmap().size(), QSize(2200, 1520));
 }
 
+// While the table is shown, the window builds the outlines of every size
+// the celebration's "29" and title grow through at this scale, so that no
+// frame of the opening builds one.
+TEST_F(HiDpiTest, TheCelebrationsLargeLinesAreBuiltBeforeItStarts) {
+  C().DoAction(acMenuStart, -1, 0);
+  ASSERT_EQ(C().Mode, mdPlaying);
+  ASSERT_TRUE(RunUntil([&] { return w->TextsToPrepare() == 0; }, testing::PatienceMs));
+  const int built = w->OutlineBuildCount();
+  // Past the glyph cache's 64 device pixels: the "29" from 33 to 258, the
+  // title from 33 to 69.
+  EXPECT_GE(built, 226 + 37);
+  C().OnPerfectHand(0, false, {MakeCard(4, 0), MakeCard(4, 1), MakeCard(4, 2), MakeCard(10, 3)});
+  for (int ms = 0; ms <= 1000; ms += 16) {
+    C().PerfectMs = ms;
+    w->PaintBox().repaint();
+  }
+  EXPECT_EQ(w->OutlineBuildCount(), built);
+}
+
 TEST_F(HiDpiTest, TextEdgesAreAsCrispAsAtScaleOne) {
   // What the window puts on the screen, in device pixels.
   const QImage two = w->PaintBox().grab().toImage();

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "core/CribController.h"
 #include "gfx/CribRender.h"
@@ -124,6 +128,44 @@ TEST_F(PerfectTest, TapToContinueOnlyAfter1_2s) {
     const TCall* tap = g.Text("Tap to continue");
     ASSERT_NE(tap, nullptr) << ms;
     EXPECT_DOUBLE_EQ(tap->Y, 0.97 * H);
+  }
+}
+
+// What the window prepares while a table is shown holds every whole size
+// the "29" and the title are drawn at, frame times falling anywhere, and
+// nothing past the largest: on screens of several shapes, the title's size
+// capped on the wide ones.
+TEST_F(PerfectTest, UpcomingTextSizesHoldEveryLargeLineTheCelebrationDraws) {
+  c.Mode = mdMenu;
+  EXPECT_TRUE(UpcomingTextSizes(c).empty());
+  c.Mode = mdPlaying;
+  for (const auto& [w, h] :
+       {std::pair{1100, 760}, std::pair{1920, 1080}, std::pair{2600, 700}, std::pair{420, 760}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    c.Resize(w, h);
+    std::map<std::string, std::set<long>> upcoming;
+    for (const TTextSize& t : UpcomingTextSizes(c)) {
+      EXPECT_TRUE(t.Bold);
+      EXPECT_EQ(t.Size, std::round(t.Size));
+      upcoming[t.Text].insert(std::lround(t.Size));
+    }
+    std::map<std::string, long> largest;
+    for (double ms = 0; ms < 4000; ms += 0.7) {
+      At(ms);
+      for (const std::string text : {"29", "PERFECT HAND!"}) {
+        for (const TCall& k : g.Where([&](const TCall& k) { return k.Text == text; })) {
+          const long size = RoundEven(k.Size);
+          ASSERT_TRUE(upcoming[text].count(size))
+              << text << " at " << k.Size << ", " << ms << " ms";
+          largest[text] = std::max(largest[text], size);
+        }
+      }
+    }
+    for (const auto& [text, sizes] : upcoming) {
+      EXPECT_EQ(*sizes.begin(), 6) << text;
+      EXPECT_LE(*sizes.rbegin(), largest[text] + 1) << text;
+      EXPECT_EQ(sizes.size(), static_cast<size_t>(*sizes.rbegin() - 5)) << text;  // no gaps
+    }
   }
 }
 

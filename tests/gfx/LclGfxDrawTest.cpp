@@ -257,6 +257,56 @@ TEST(LclGfxText, KeptLinesDrawAlikeWhileKeptAfterBeingDroppedAndInAnotherColour)
   EXPECT_EQ(kept.Done(), plain.Done());
 }
 
+// Lines past the glyph cache are ready once prepared at their device size
+// (the font's rounded size times the scale), and smaller ones need nothing.
+TEST(LclGfxText, LinesPastTheGlyphCacheAreReadyOnceTheirOutlinesAreBuilt) {
+  struct TCase {
+    double scale, size;
+    bool readyBefore;
+  };
+  const TCase cases[] = {
+      {1, 64, true},   {1, 64.5, true},  // rounds to 64 pixels
+      {1, 65, false},  {2, 32, true},    // 64 device pixels
+      {2, 32.5, true}, {2, 33, false},   // 64, then 66
+  };
+  TCanvas cv;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::to_string(k.size) + " at scale " + std::to_string(k.scale));
+    const int builds = cv.gfx->OutlineBuilds();
+    EXPECT_EQ(cv.gfx->TextReady("PERFECT HAND!", true, k.size, k.scale), k.readyBefore);
+    cv.gfx->PrepareText("PERFECT HAND!", true, k.size, k.scale);
+    EXPECT_TRUE(cv.gfx->TextReady("PERFECT HAND!", true, k.size, k.scale));
+    EXPECT_EQ(cv.gfx->OutlineBuilds() - builds, k.readyBefore ? 0 : 1);
+  }
+  // Prepared as bold at scale 2 (130 pixels): not as plain, nor at scale 1.
+  cv.gfx->PrepareText("29", true, 65, 2);
+  EXPECT_TRUE(cv.gfx->TextReady("29", true, 65, 2));
+  EXPECT_FALSE(cv.gfx->TextReady("29", false, 65, 2));
+  EXPECT_FALSE(cv.gfx->TextReady("29", true, 65, 1));
+  EXPECT_FALSE(cv.gfx->TextReady("30", true, 65, 2));
+}
+
+// Outlines built ahead draw the pixels of those built while drawing, and a
+// line drawn once is filled on a scratch image shared by every line: a small
+// line after a large one, where the large one's ink lies, and the large one
+// again in another colour, all as drawn afresh on an image of their own.
+TEST(LclGfxText, PreparedOutlinesAndTheSharedScratchImageDrawAsAfresh) {
+  TCanvas kept(900, 520), plain(900, 520);
+  plain.gfx->SetCaching(false);
+  kept.gfx->PrepareText("29", true, 300, 1);
+  kept.gfx->PrepareText("29", true, 120, 1);
+  const int prepared = kept.gfx->OutlineBuilds();
+  for (TCanvas* cv : {&kept, &plain}) {
+    cv->painter.fillRect(0, 0, 900, 260, QColor(30, 90, 160));
+    cv->gfx->DrawText("29", 0x5A3A00, taCenter, true, 454, 264, 300);
+    cv->gfx->DrawText("29", 0xFFE27A, taCenter, true, 450, 260, 80);
+    cv->gfx->DrawText("29", 0xFFE27A, taCenter, true, 450, 260, 300);
+    cv->gfx->DrawText("29", 0xFFFFFF, taLeft, true, 10, 440, 120);
+  }
+  EXPECT_EQ(kept.Done(), plain.Done());
+  EXPECT_EQ(kept.gfx->OutlineBuilds() - prepared, 1);  // the 80 alone
+}
+
 // Qt notes for every glyph of a large line that the subpixel layout is
 // unknown. While a backend that drew one lives, that note alone is dropped;
 // every other message reaches the handler that was in place, and that

@@ -7,10 +7,12 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/ControllerFixture.h"
 #include "gfx/CribRender.h"
@@ -62,28 +64,31 @@ std::string Describe(const QRect& r) {
          "x" + std::to_string(r.height());
 }
 
-// The two ways of painting one controller, frame after frame.
+// The two ways of painting one screen, frame after frame.
 class TFrames {
  public:
-  TFrames(const TCribController& c, QSize logical, double ratio)
-      : c_(c), logical_(logical), ratio_(ratio) {
+  TFrames(TLclScreen::TDraw draw, QSize logical, double ratio)
+      : draw_(std::move(draw)), logical_(logical), ratio_(ratio) {
     plain_.SetCaching(false);
   }
+  TFrames(const TCribController& c, QSize logical, double ratio)
+      : TFrames([&c](TGfx& g) { DrawScreen(g, c); }, logical, ratio) {}
 
   // Paints the controller's screen both ways and checks the two agree, and
   // that the cached paint repainted everything that changed since the last.
   void Frame(const std::string& what) {
-    QImage full(static_cast<int>(logical_.width() * ratio_),
-                static_cast<int>(logical_.height() * ratio_), QImage::Format_ARGB32_Premultiplied);
+    QImage full(static_cast<int>(std::ceil(logical_.width() * ratio_)),
+                static_cast<int>(std::ceil(logical_.height() * ratio_)),
+                QImage::Format_ARGB32_Premultiplied);
     {
       QPainter p(&full);
       p.setRenderHint(QPainter::Antialiasing);
       p.setRenderHint(QPainter::TextAntialiasing);
       plain_.SetCanvas(&p, ratio_);
-      DrawScreen(plain_, c_);
+      draw_(plain_);
       plain_.SetCanvas(nullptr);
     }
-    screen_.Paint(logical_, ratio_, [this](TGfx& g) { DrawScreen(g, c_); });
+    screen_.Paint(logical_, ratio_, draw_);
     const QImage& cached = screen_.Image();
     ASSERT_EQ(cached.size(), full.size());
     const TDiff unlike = Compare(cached, full);
@@ -115,7 +120,7 @@ class TFrames {
     return a;
   }
 
-  const TCribController& c_;
+  TLclScreen::TDraw draw_;
   QSize logical_;
   double ratio_;
   TLclScreen screen_;
@@ -207,6 +212,61 @@ TEST_P(ScreenCache, TheCelebrationPaintsAlikeFrameByFrame) {
     for (int ms = from; ms < to; ms += 16) {
       C->PerfectMs = ms;
       frames->Frame("celebration at " + std::to_string(ms) + " ms");
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+}
+
+// A layer over all of the image hides what is drawn before it, and a frame
+// copies it back only where the frame before drew over it: rays turning
+// and a disc moving over a striped layer. Beside a layer that falls short
+// of the image, what is drawn there before it changes colour every frame
+// and must show.
+TEST(ScreenLayer, CoveringLayersHideWhatIsUnderThemAndShortOnesDoNot) {
+  EnsureApp();
+  struct TCase {
+    QSize logical;
+    double ratio;
+    TRectF layer;
+  };
+  const TCase cases[] = {
+      {{300, 200}, 1, {0, 0, 300, 200}},     {{300, 200}, 2, {0, 0, 300, 200}},
+      {{301, 201}, 1.5, {0, 0, 301, 201}},    // 451.5 rounds to 452, all of the image
+      {{300, 200}, 1, {0, 0, 299, 200}},      // a pixel short on the right
+      {{300, 200}, 1, {0, 0, 300, 199}},      // and at the bottom
+      {{300, 200}, 2, {0.5, 0, 299.5, 200}},  // a device pixel short on the left
+      {{300, 200}, 2, {0, 0, 400, 300}}};     // past the right and bottom edges
+  constexpr int kNight = 0x101418;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::to_string(k.logical.width()) + "x" + std::to_string(k.logical.height()) +
+                 " at " + std::to_string(k.ratio) + ", layer from " + std::to_string(k.layer.X) +
+                 "," + std::to_string(k.layer.Y) + " size " + std::to_string(k.layer.W) + "x" +
+                 std::to_string(k.layer.H));
+    int frame = 0;
+    const auto draw = [&](TGfx& g) {
+      const double w = k.logical.width(), h = k.logical.height();
+      const TRectF& b = k.layer;
+      g.FillRect(kNight, 0, 0, w, h + frame % 2);  // a new call every frame: all is repainted
+      const int beside = frame % 2 ? 0xC02020 : 0x2040C0;
+      g.FillRect(beside, 0, 0, b.X, h);
+      g.FillRect(beside, b.X + b.W, 0, w - b.X - b.W, h);
+      g.FillRect(beside, 0, b.Y + b.H, w, h - b.Y - b.H);
+      g.Layer("stripes", b, kNight, [&](TGfx& l) {
+        for (int y = 0; y + 3 <= b.H; y += 9) l.FillRect(0x30A060, b.X, b.Y + y, b.W, 3);
+      });
+      const double cx = w / 2, cy = 0.4 * h, reach = w + h;
+      for (int i = 0; i < 8; i += 2) {
+        const double a = 0.3 * frame + 0.785 * i;
+        g.FillPolygon({PointF(cx, cy),
+                       PointF(cx + reach * std::cos(a - 0.09), cy + reach * std::sin(a - 0.09)),
+                       PointF(cx + reach * std::cos(a + 0.09), cy + reach * std::sin(a + 0.09))},
+                      0xE0C050);
+      }
+      g.FillCircle(0xFFFFFF, 20 + 9 * frame, 30 + 4 * frame, 12);
+    };
+    TFrames frames(draw, k.logical, k.ratio);
+    for (frame = 0; frame < 24; ++frame) {
+      frames.Frame("frame " + std::to_string(frame));
       ASSERT_FALSE(HasFailure());
     }
   }
