@@ -2,6 +2,7 @@
 // moves, the turn timer, and a dropped player rejoining with the token.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "GameMirror.h"
@@ -76,7 +77,9 @@ void ComputersFinishAlone(const std::string& config, const std::string& playingL
   const TPlayResult r = PlaySeat(watcher, view, -1, Never);
   EXPECT_EQ(r.Error, "");
   EXPECT_TRUE(view.Over);
-  EXPECT_GT(view.Moves.size(), 40u);
+  // Played out to the target (a short game to 61 can take under 40 moves).
+  const auto& scores = view.Game.Scores;
+  EXPECT_GE(*std::max_element(scores.begin(), scores.end()), view.Game.Target);
   ExpectReplayMatches(view);
 }
 
