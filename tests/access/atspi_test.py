@@ -84,8 +84,11 @@ class Session:
     def start_x(self):
         r, w = os.pipe()
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
+        # -noreset: an X server resets when its last client goes, and the
+        # probe below is a client; a game connecting during that reset was
+        # refused ("could not connect to display"), seen on a loaded machine.
         self.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp", "-auth", "/dev/null"],
+                    "-nolisten", "tcp", "-auth", "/dev/null", "-noreset"],
                    pass_fds=(w,), stdout=log, stderr=log)
         os.close(w)
         try:
