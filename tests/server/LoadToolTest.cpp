@@ -98,6 +98,7 @@ TEST(LoadTool, RefusesArgumentsThatMakeNoSense) {
            {"--redis-restart-after", "5"},
            {"--postgres-stop-after", "5"},
            {"--instances", "2", "--postgres-stop-after", "0"},
+           {"--instances", "2", "--postgres-stop-after", "86401"},
            {"--instances", "3", "--journal", "off"},
            {"--instances", "17"},
        }) {
